@@ -1,0 +1,106 @@
+#pragma once
+// A node of the scene: name, tag, own active flag, a Transform and the components it owns.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class SceneObject : public Object {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    Transform transform{*this};
+
+    Scene& scene() const { return *scene_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activation runs OnCreate (first time) and OnEnable at once, inside the call; deactivation
+    // runs OnDisable and stops the routines and scheduled calls that run on the object.
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool IsDestroyed() const { return destroyed; }
+    std::string Path() const;  // "Canvas/MainMenu/PlayButton"
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args)
+    {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        if constexpr (std::is_copy_constructible_v<T>)
+            cloners.push_back([](const Component& c) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            });
+        else
+            cloners.push_back(nullptr);
+        Attach(std::move(component));
+        return ref;
+    }
+
+    template <class T>
+    T* GetComponent() const
+    {
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const
+    {
+        std::vector<T*> out;
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const
+    {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* child : transform.Children())
+            if (T* t = child->object().template GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
+    {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (T* t : GetComponents<T>()) out.push_back(t);
+        for (Transform* child : transform.Children())
+            child->object().template GetComponentsInChildren<T>(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+
+    // Calls every handler registered under name on this object's components; none is fine.
+    bool SendMessage(std::string_view message, const MessageArg& arg = {});
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> component);
+    void OnParentChanged();
+    void RefreshActive(bool parentActive);
+
+    Scene* scene_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed = false;
+    bool kept = false;
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<std::unique_ptr<Component> (*)(const Component&)> cloners;
+};
+
+}  // namespace engine
