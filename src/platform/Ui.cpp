@@ -1,0 +1,103 @@
+#include "platform/Ui.h"
+
+#include <cmath>
+
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+
+Rect UiRect::CanvasRect() const
+{
+    Rect parentRect{0, 0, kCanvasWidth, kCanvasHeight};
+    Vector3 parentScale = Vector3::One();
+    if (Transform* p = transform().parent())
+        if (auto* pr = p->object().GetComponent<UiRect>()) {
+            parentRect = pr->CanvasRect();
+            parentScale = p->lossyScale();
+        }
+    const Vector3 s = Vector3::Scale(parentScale, transform().localScale);
+    const Vector3& lp = transform().localPosition;
+    float w = size.x * std::abs(s.x), h = size.y * std::abs(s.y);
+    if (stretch) {
+        w = parentRect.width + size.x * std::abs(s.x);
+        h = parentRect.height + size.y * std::abs(s.y);
+    }
+    const float ax = parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x;
+    const float ay = parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y;
+    return {ax - w * pivot.x, ay - h * pivot.y, w, h};
+}
+
+void UiRect::Describe(nlohmann::ordered_json& out) const
+{
+    const Rect r = CanvasRect();
+    out["rect"] = {r.x, r.y, r.width, r.height};
+}
+
+void Text::Describe(nlohmann::ordered_json& out) const { out["text"] = text; }
+
+void Image::Describe(nlohmann::ordered_json& out) const
+{
+    out["fillAmount"] = fill;
+    if (!sprite.empty()) out["sprite"] = sprite;
+}
+
+void Slider::SetValue(float v)
+{
+    v = Mathf::Clamp(v, minValue, maxValue);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value_) return;
+    value_ = v;
+    if (onValueChanged) onValueChanged(v);
+}
+
+void Slider::Describe(nlohmann::ordered_json& out) const { out["value"] = value_; }
+
+void Toggle::SetIsOn(bool value)
+{
+    if (on == value) return;
+    on = value;
+    if (onValueChanged) onValueChanged(value);
+}
+
+void Toggle::Describe(nlohmann::ordered_json& out) const { out["isOn"] = on; }
+
+bool Button::Click()
+{
+    if (!interactable || !isActiveAndEnabled()) return false;
+    // A listener may load a scene or remove this button; run a copy.
+    const auto copy = listeners;
+    for (const auto& listener : copy) listener();
+    return true;
+}
+
+void Button::Describe(nlohmann::ordered_json& out) const { out["interactable"] = interactable; }
+
+void TextField::Describe(nlohmann::ordered_json& out) const { out["text"] = text; }
+
+Button* HitTestButton(Scene& scene, const Vector2& canvasPoint)
+{
+    Button* hit = nullptr;
+    int bestOrder = -1;
+    // Later in hierarchy order draws on top; walk it depth first and keep the last match.
+    int order = 0;
+    std::vector<SceneObject*> stack;
+    auto roots = scene.Roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        ++order;
+        if (auto* b = o->GetComponent<Button>(); b && b->interactable && b->enabled())
+            if (auto* r = o->GetComponent<UiRect>(); r && r->CanvasRect().Contains(canvasPoint) && order > bestOrder) {
+                hit = b;
+                bestOrder = order;
+            }
+        const auto& kids = o->transform.Children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->object());
+    }
+    return hit;
+}
+
+}  // namespace engine

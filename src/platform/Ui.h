@@ -1,0 +1,119 @@
+#pragma once
+// UI widgets as components. They hold data only; the window front end draws them and turns clicks
+// into Button::Click, and the automation dump reads them through Describe.
+//
+// Placement: every widget object carries a UiRect on a 1280x720 reference canvas. A rect sits at
+// its anchor point inside its parent's rect (the canvas for a root), shifted by the object's
+// transform.localPosition (x, y; +y is up), sized by size and scaled by transform.localScale.
+// Drawing order is hierarchy order: later siblings draw on top and win clicks.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace engine {
+
+constexpr float kCanvasWidth = 1280.0f;
+constexpr float kCanvasHeight = 720.0f;
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // canvas units, origin bottom left
+    bool Contains(const Vector2& p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vector2 Center() const { return {x + width / 2, y + height / 2}; }
+};
+
+// Marks the root of a UI tree; its rect is the whole canvas.
+class Canvas : public Component {
+public:
+    int sortOrder = 0;
+};
+
+class UiRect : public Component {
+public:
+    Vector2 anchor{0.5f, 0.5f};  // point of the parent rect, 0..1 on each axis
+    Vector2 size{100, 100};
+    Vector2 pivot{0.5f, 0.5f};
+    bool stretch = false;  // fill the parent rect (size then adds to it)
+    Rect CanvasRect() const;
+    void Describe(nlohmann::ordered_json& out) const override;
+};
+
+class Text : public Component {
+public:
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float fontSize = 28;
+    Color color = Color::White();
+    Align align = Align::Center;
+    bool bold = false;
+    void Describe(nlohmann::ordered_json& out) const override;
+};
+
+class Image : public Component {
+public:
+    enum class FillMethod { None, Horizontal, Radial360 };
+    enum class Shape { Rectangle, RoundedRectangle, Circle, Icon };
+    std::string sprite;  // icon or picture name; the front end draws a known set in code
+    Color color = Color::White();
+    Shape shape = Shape::Rectangle;
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount() const { return fill; }
+    void SetFillAmount(float value) { fill = Mathf::Clamp01(value); }
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    float fill = 1.0f;
+};
+
+class Slider : public Component {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    float value() const { return value_; }
+    void SetValue(float v);  // clamped to the range, rounded when wholeNumbers
+    std::function<void(float)> onValueChanged;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    float value_ = 0;
+};
+
+class Toggle : public Component {
+public:
+    bool isOn() const { return on; }
+    void SetIsOn(bool value);
+    std::function<void(bool)> onValueChanged;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    bool on = true;
+};
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    void AddListener(std::function<void()> listener) { listeners.push_back(std::move(listener)); }
+    void RemoveAllListeners() { listeners.clear(); }
+    // What a press does: nothing when not interactable or not active in the hierarchy.
+    bool Click();
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    std::vector<std::function<void()>> listeners;
+};
+
+class TextField : public Component {
+public:
+    std::string text;
+    std::string placeholder;
+    void Describe(nlohmann::ordered_json& out) const override;
+};
+
+// The topmost active, interactable button under a canvas point, or none.
+Button* HitTestButton(class Scene& scene, const Vector2& canvasPoint);
+
+}  // namespace engine
