@@ -1,0 +1,60 @@
+#pragma once
+// Sound as the game sees it: AudioSource components that play named clips, and one global pause.
+// The window front end installs a backend that makes real sound; headless, the default backend only
+// counts what would have played, which is what tests read.
+#include <map>
+#include <string>
+
+#include "platform/Component.h"
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Returns a voice id (> 0) or 0 when nothing plays.
+    virtual int Play(const std::string& clip, float volume, float pitch, bool loop) = 0;
+    virtual void Stop(int voice) = 0;
+    virtual void SetPitch(int /*voice*/, float /*pitch*/) {}
+    virtual void SetPaused(bool paused) = 0;
+};
+
+class Audio {
+public:
+    static void SetBackend(AudioBackend* backend);  // none: the counting backend
+    // Pausing silences everything, music and effects alike, until un-paused.
+    static void SetPaused(bool paused);
+    static bool IsPaused();
+    static int PlayCount(const std::string& clip);  // plays asked for since the last reset
+    static int TotalPlays();
+    static void ResetCounts();
+
+private:
+    friend class AudioSource;
+    static int Play(const std::string& clip, float volume, float pitch, bool loop);
+    static void Stop(int voice);
+    static void SetPitch(int voice, float pitch);
+};
+
+class AudioSource : public Component {
+public:
+    std::string clip;  // "click", "engine", "door", "music", ...
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnCreate = false;
+    void Play();
+    void Stop();
+    bool isPlaying() const { return voice != 0; }
+    void SetPitch(float value);
+    int playCount() const { return plays; }
+    void OnCreate() override;
+    void OnDisable() override;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    int voice = 0;
+    int plays = 0;
+};
+
+}  // namespace engine
