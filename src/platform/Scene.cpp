@@ -155,7 +155,7 @@ SceneObject* Scene::Find(std::string_view path) const
 SceneObject* Scene::FindWithTag(std::string_view tag) const
 {
     for (const auto& o : objects)
-        if (o->activeInHierarchy() && !o->destroyed && o->tag == tag) return o.get();
+        if (o->tag == tag && o->IsActiveChain()) return o.get();
     return nullptr;
 }
 
@@ -163,7 +163,7 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const
 {
     std::vector<SceneObject*> out;
     for (const auto& o : objects)
-        if (o->activeInHierarchy() && !o->destroyed && o->tag == tag) out.push_back(o.get());
+        if (o->tag == tag && o->IsActiveChain()) out.push_back(o.get());
     return out;
 }
 

@@ -55,7 +55,7 @@ public:
     T* FindFirst() const  // active objects only
     {
         for (Component* c : registry)
-            if (c && c->owner->activeInHierarchy() && !c->pendingDestroy)
+            if (c && !c->pendingDestroy && c->owner->IsActiveChain())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -64,7 +64,7 @@ public:
     {
         std::vector<T*> out;
         for (Component* c : registry)
-            if (c && !c->pendingDestroy && (includeInactive || c->owner->activeInHierarchy()))
+            if (c && !c->pendingDestroy && (includeInactive || c->owner->IsActiveChain()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }

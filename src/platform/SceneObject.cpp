@@ -17,6 +17,13 @@ std::string SceneObject::Path() const
     return path;
 }
 
+bool SceneObject::IsActiveChain() const
+{
+    for (const SceneObject* o = this; o; o = o->transform.parent() ? &o->transform.parent()->object() : nullptr)
+        if (!o->activeSelf_ || o->destroyed) return false;
+    return true;
+}
+
 void SceneObject::SetActive(bool value)
 {
     if (activeSelf_ == value) return;

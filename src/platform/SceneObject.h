@@ -26,6 +26,9 @@ public:
     Scene& scene() const { return *scene_; }
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    // True when this object and all its ancestors are set active, even before a scene's creation
+    // pass has reached it (lookups made from creation steps must see the objects still to come).
+    bool IsActiveChain() const;
     // Activation runs OnCreate (first time) and OnEnable at once, inside the call; deactivation
     // runs OnDisable and stops the routines and scheduled calls that run on the object.
     void SetActive(bool value);

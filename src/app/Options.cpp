@@ -1,0 +1,50 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+ParseResult ParseOptions(int argc, char** argv)
+{
+    Options o;
+    CLI::App app{"busdrive: drive a bus through ten timed passenger missions"};
+    app.set_version_flag("--version", std::string("busdrive ") + "0.1.0");
+    app.add_flag("--headless", o.headless, "Run without a window (tests, scripts, autopilot)");
+    app.add_option("--data-dir", o.dataDir, "Folder for the preference store and save file");
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", o.seconds, "Stop after this many seconds of frames")->check(CLI::PositiveNumber);
+    app.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
+    app.add_option("--screenshot", o.screenshot, "Write a PNG of the window at the end of the run");
+    app.add_option("--flow", o.flow, "Menu flow")->check(CLI::IsMember({"main", "simple"}));
+    app.add_option("--platform", o.platform, "Platform code paths")->check(CLI::IsMember({"desktop", "android"}));
+    app.add_option("--level", o.level, "Start this mission level directly (1-10)")->check(CLI::Range(1, 10));
+    app.add_option("--vehicle", o.vehicle, "Start with this vehicle (1-6)")->check(CLI::Range(1, 6));
+    app.add_flag("--free-ride", o.freeRide, "Start a free ride directly");
+    app.add_flag("--autopilot", o.autopilot, "Let the built-in driver play");
+    app.add_flag("--campaign", o.campaign, "Play the ten missions in a row and print a results table");
+    app.add_flag("--quiet", o.quiet, "Only error lines on stderr");
+    app.add_option("--frame-seconds", o.frameSeconds, "Length of a headless frame")->check(CLI::Range(0.001, 0.1));
+    app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
+    app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+    app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << app.help();
+        return {std::nullopt, 0};
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << app.version() << "\n";
+        return {std::nullopt, 0};
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "busdrive: " << e.what() << "\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
+    if (o.freeRide && o.level) {
+        std::cerr << "busdrive: --free-ride and --level cannot go together\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
+    if (o.campaign && (o.level || o.freeRide)) {
+        std::cerr << "busdrive: --campaign plays every level; drop --level/--free-ride\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
+    return {o, 0};
+}

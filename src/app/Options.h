@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    std::string script;
+    std::string screenshot;
+    std::string flow = "main";
+    std::string platform = "desktop";
+    std::optional<int> level;
+    std::optional<int> vehicle;
+    bool freeRide = false;
+    bool autopilot = false;
+    bool campaign = false;
+    bool quiet = false;
+    double frameSeconds = 1.0 / 60.0;
+    int width = 1280;
+    int height = 720;
+    bool noVsync = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // none: exit with exitCode (help/version print and exit 0)
+    int exitCode = 0;
+};
+
+// Parses the command line; usage errors print to stderr and give exit code 2.
+ParseResult ParseOptions(int argc, char** argv);

@@ -1,0 +1,29 @@
+#pragma once
+// Names of the stored preference keys. Readers and writers use these, never retyped strings.
+#include <string>
+
+class AppConstants {
+public:
+    AppConstants() = delete;
+    static inline const std::string IS_FIRST_TIME = "IS_FIRST_TIME";
+    static inline const std::string INTERSTITIAL_AD = "INTERSTITIAL_AD";
+    static inline const std::string LEVEL = "LEVEL";
+    static inline const std::string IS_LOCKED_CAR2 = "IS_LOCKED_CAR2";
+    static inline const std::string IS_LOCKED_CAR3 = "IS_LOCKED_CAR3";
+    static inline const std::string IS_LOCKED_CAR4 = "IS_LOCKED_CAR4";
+    static inline const std::string IS_LOCKED_CAR5 = "IS_LOCKED_CAR5";
+    static inline const std::string IS_LOCKED_CAR6 = "IS_LOCKED_CAR6";
+    static inline const std::string LEVEL_STARS = "LEVEL_STARS";
+    static inline const std::string LEVEL_REMAINING_TIME = "LEVEL_REMAINING_TIME";
+    static inline const std::string TOTAL_STARS = "TOTAL_STARS";
+    static inline const std::string SCORES = "SCORES";
+    static inline const std::string CAREER = "CAREER";
+};
+
+// Booleans are stored as ints and read as true only when exactly 1.
+namespace prefs {
+bool GetBool(const std::string& key);
+void SetBool(const std::string& key, bool value);
+// "LEVEL_STARS" + 3 -> "LEVEL_STARS3"
+std::string Keyed(const std::string& prefix, int n);
+}  // namespace prefs

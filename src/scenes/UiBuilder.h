@@ -1,0 +1,60 @@
+#pragma once
+// A small builder API for UI content: scene builders describe panels, labels and buttons in code.
+// Positions are offsets from the anchor point of the parent rect on the 1280x720 canvas (+y up).
+#include <functional>
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Ui.h"
+
+namespace ui_build {
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+
+constexpr Vector2 kCenter{0.5f, 0.5f};
+constexpr Vector2 kTop{0.5f, 1.0f};
+constexpr Vector2 kBottom{0.5f, 0.0f};
+constexpr Vector2 kTopLeft{0.0f, 1.0f};
+constexpr Vector2 kTopRight{1.0f, 1.0f};
+constexpr Vector2 kBottomLeft{0.0f, 0.0f};
+constexpr Vector2 kBottomRight{1.0f, 0.0f};
+constexpr Vector2 kLeft{0.0f, 0.5f};
+constexpr Vector2 kRight{1.0f, 0.5f};
+
+// Palette shared by every screen so the game looks like one game.
+namespace palette {
+constexpr Color kPanel = Color::Hex(0x1d2b3a, 0.92f);
+constexpr Color kDim = Color(0, 0, 0, 0.55f);
+constexpr Color kPrimary = Color::Hex(0xf2a922);
+constexpr Color kSecondary = Color::Hex(0x2f80c8);
+constexpr Color kDanger = Color::Hex(0xd2453c);
+constexpr Color kGood = Color::Hex(0x3fae5a);
+constexpr Color kText = Color::Hex(0xffffff);
+constexpr Color kMuted = Color::Hex(0x9fb3c8);
+constexpr Color kStar = Color::Hex(0xffd23f);
+}  // namespace palette
+
+// A root object with a Canvas and a full-canvas rect.
+SceneObject& MakeCanvas(engine::Scene& scene, std::string name = "Canvas");
+// An empty rect (a group) under parent.
+SceneObject& MakeRect(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Vector2 anchor = kCenter);
+// A group that fills its parent.
+SceneObject& MakeFill(SceneObject& parent, std::string name);
+// A rect with an Image.
+engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Color color,
+                         Vector2 anchor = kCenter, engine::Image::Shape shape = engine::Image::Shape::Rectangle,
+                         std::string sprite = {});
+engine::Text& MakeText(SceneObject& parent, std::string name, std::string text, Vector2 position, Vector2 size,
+                       float fontSize = 28, Color color = palette::kText, Vector2 anchor = kCenter,
+                       engine::Text::Align align = engine::Text::Align::Center);
+// A button: an Image and a Button on the object, its caption in a child "Text" (none when empty).
+engine::Button& MakeButton(SceneObject& parent, std::string name, std::string caption, Vector2 position,
+                           Vector2 size, Color color, std::function<void()> onClick, Vector2 anchor = kCenter,
+                           std::string sprite = {});
+
+}  // namespace ui_build
