@@ -1,0 +1,58 @@
+#pragma once
+// A headless engine for tests: a build list of builders written in the test, fixed frame lengths,
+// preferences in memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Preferences.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+class EngineFixture : public ::testing::Test {
+protected:
+    using Builder = std::function<void(engine::Scene&)>;
+
+    void Boot(std::vector<Builder> builders, int first = 0)
+    {
+        std::vector<engine::SceneEntry> list;
+        for (size_t i = 0; i < builders.size(); ++i)
+            list.push_back({"Scene" + std::to_string(i), builders[i]});
+        BootList(std::move(list), first);
+    }
+    void BootList(std::vector<engine::SceneEntry> list, int first = 0)
+    {
+        engine.reset();
+        engine::Preferences::OpenInMemory();
+        engine::Input::Reset();
+        engine = std::make_unique<engine::Engine>(std::move(list));
+        ASSERT_TRUE(engine->Start(first));
+    }
+    void Frames(int count, float seconds = 0.25f)
+    {
+        for (int i = 0; i < count; ++i) engine->Step(seconds);
+    }
+    // Steps until pred holds; returns the frames it took, or -1 after limit frames.
+    int FramesUntil(const std::function<bool()>& pred, float seconds, int limit)
+    {
+        for (int i = 1; i <= limit; ++i) {
+            engine->Step(seconds);
+            if (pred()) return i;
+        }
+        return -1;
+    }
+    engine::Scene& scene() { return engine->ActiveScene(); }
+    void TearDown() override
+    {
+        engine.reset();
+        engine::Time::Reset();
+    }
+
+    std::unique_ptr<engine::Engine> engine;
+};
