@@ -219,7 +219,7 @@ Vector3 Ease(EaseType ease, const Vector3& from, const Vector3& to, float t)
 Vector3 TweenRunner::ValueAt(double seconds) const
 {
     const double d = args.duration;
-    if (d <= 0) return Ease(args.ease, args.from, args.to, 1.0f);
+    if (d <= 0) return Ease(args.ease, args.from, args.to, seconds > 0 ? 1.0f : 0.0f);
     double t = 0;
     switch (args.loop) {
     case LoopType::None: t = seconds / d; break;

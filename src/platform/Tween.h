@@ -95,21 +95,22 @@ Vector3 Ease(EaseType ease, const Vector3& from, const Vector3& to, float t);
 
 // --- One running tween ---
 
+// Every member has an initialiser so designated initialisers may leave any of them out.
 struct ValueToArgs {
-    Vector3 from;
-    Vector3 to;
+    Vector3 from{};
+    Vector3 to{};
     float duration = 1.0f;  // seconds of scaled time
     EaseType ease = EaseType::Linear;
     LoopType loop = LoopType::None;
     // Called with the current value every frame the tween runs (also frames with time frozen).
-    std::function<void(const Vector3&)> onUpdate;
+    std::function<void(const Vector3&)> onUpdate{};
     // Sent with the current value (MessageArg{Vector3}) to the object the tween runs on, right
     // after onUpdate; empty sends nothing.
-    std::string onUpdateMessage;
+    std::string onUpdateMessage{};
     // Sent without argument when a one-shot tween ends. An unset or destroyed target, an empty
     // name or no receiver all complete silently. Looping tweens never complete.
-    Handle<SceneObject> onCompleteTarget;
-    std::string onCompleteMessage;
+    Handle<SceneObject> onCompleteTarget{};
+    std::string onCompleteMessage{};
 };
 
 class TweenRunner : public Component {
