@@ -39,8 +39,9 @@ public:
         std::shared_ptr<LifeToken> subject;
 
         promise_type() = default;
+        // The compiler passes the coroutine's parameters as lvalues, `*this` first for a member.
         template <class First, class... Rest>
-        explicit promise_type(First&& first, Rest&&...)
+        promise_type(First& first, Rest&...)
         {
             using F = std::remove_cvref_t<First>;
             if constexpr (std::is_base_of_v<Object, F>) subject = static_cast<const Object&>(first).Life();

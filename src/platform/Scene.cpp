@@ -10,8 +10,9 @@
 namespace engine {
 
 namespace {
-// Frame sums of 1/60 s drift by a few ulps; without slack a 1 s wait would sometimes take 61 frames.
-constexpr double kTimeSlack = 1e-9;
+// Frame sums of 1/60 s and float periods such as 0.05 drift by a few ulps; without slack a 1 s wait
+// would sometimes take 61 frames. A microsecond is far below any frame length.
+constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
 Scene::Scene(int buildIndex, std::string sceneName) : buildIndex_(buildIndex), name_(std::move(sceneName)) {}
@@ -184,9 +185,9 @@ void Scene::QueueStart(Component& component)
 void Scene::EndBuild()
 {
     building = false;
-    // Hierarchy order: roots in creation order, each depth first. Kept objects are already alive.
-    for (SceneObject* root : Roots())
-        if (!root->kept) root->RefreshActive(true);
+    // Hierarchy order: roots in creation order, each depth first. Objects carried over from the
+    // previous scene are already active, so this leaves them alone.
+    for (SceneObject* root : Roots()) root->RefreshActive(true);
 }
 
 void Scene::FixedPass(float fixedDelta)

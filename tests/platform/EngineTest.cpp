@@ -131,10 +131,11 @@ TEST_F(Journaled, RemovalIsDeferredToTheEndOfTheFrameAndSkipsNobody)
 {
     Handle<SceneObject> victim;
     Handle<Probe> victimProbe;
+    bool kill = false;
     Boot({[&](Scene& s) {
         auto& killer = s.CreateObject("Killer").AddComponent<Probe>("K");
         killer.onUpdate = [&](Probe& p) {
-            if (SceneObject* v = victim.Get()) p.scene().Destroy(*v);
+            if (SceneObject* v = victim.Get(); v && kill) p.scene().Destroy(*v);
         };
         SceneObject& v = s.CreateObject("Victim");
         victimProbe = &v.AddComponent<Probe>("V");
@@ -143,6 +144,7 @@ TEST_F(Journaled, RemovalIsDeferredToTheEndOfTheFrameAndSkipsNobody)
     }});
     Frames(1);  // starts
     lines.clear();
+    kill = true;
     Frames(1);
     // The destroyed object is still whole during the frame; After is not skipped.
     EXPECT_NE(IndexOf("After.update"), std::string::npos);

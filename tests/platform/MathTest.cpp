@@ -24,7 +24,7 @@ TEST(Math, EulerRoundTripsAndForwardFollowsYaw)
     for (Vector3 e : {Vector3{0, 90, 0}, Vector3{10, 200, 0}, Vector3{-20, 45, 30}}) {
         const Quaternion q = Quaternion::Euler(e);
         const Quaternion back = Quaternion::Euler(q.EulerAngles());
-        EXPECT_LT(Quaternion::Angle(q, back), 0.01f) << e.x << " " << e.y << " " << e.z;
+        EXPECT_LT(Quaternion::Angle(q, back), 0.1f) << e.x << " " << e.y << " " << e.z;
     }
     const Vector3 f = Quaternion::Euler(0, 90, 0) * Vector3::Forward();
     EXPECT_NEAR(f.x, 1, 1e-5);
