@@ -13,18 +13,22 @@
 //
 // Timing, exactly:
 //   - the call applies the start value at once (so the frame of the call already shows it);
-//   - a tween added during the build or before the frame's OnStart pass first moves in that same
-//     frame; one added later in a frame (from an OnUpdate, a routine) first moves in the next;
+//   - it first moves in the OnUpdate pass of the first frame that starts it: the next Step when
+//     added during the build or between frames, the same frame when added from a fixed step or
+//     an OnStart, the next frame when added from an OnUpdate or later (routines, scheduled calls,
+//     OnLateUpdate);
 //   - each frame it moves, elapsed += Time::delta, then the value at that elapsed time is applied.
-//     A one-shot tween ends on the frame elapsed reaches the duration: it applies the exact end
-//     value (Ease at t = 1: `to`, or `from` for Punch), removes itself, then sends the completion.
+//     A one-shot tween ends on the frame elapsed reaches the duration (within a microsecond): it
+//     applies the exact end value (Ease at t = 1: `to`, or `from` for Punch), removes itself, then
+//     sends the completion.
 //   - a duration of 0 or less makes a one-shot, whatever the loop kind, that ends on its first
 //     frame with time running.
 //
 // Several tweens may run on one object at once; the game never cancels an earlier one. Each
 // applies its value every frame, in the order the components were added, so the one started
 // later wins (from the frame after its start on, when it was started mid-frame). When it ends,
-// the earlier one shows again if it is still running.
+// the earlier one shows again if it is still running. Scene::Clone copies running tweens along
+// with their object, callbacks and completion target included.
 //
 // Index
 //   EaseType, LoopType, Ease     the curves
