@@ -282,12 +282,13 @@ void Scene::RemoveDestroyed()
             c->OnDestroy();
             StopRoutinesStartedBy(*c);
             CancelScheduled(*c, {});
-            auto& list = c->owner->components;
+            SceneObject* owner = c->owner;  // erasing frees c
+            auto& list = owner->components;
             for (size_t i = 0; i < list.size(); ++i)
                 if (list[i].get() == c) {
                     std::replace(registry.begin(), registry.end(), c, static_cast<Component*>(nullptr));
+                    owner->cloners.erase(owner->cloners.begin() + static_cast<std::ptrdiff_t>(i));
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                    c->owner->cloners.erase(c->owner->cloners.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
         }
