@@ -1,0 +1,771 @@
+// The scene's physics world: Bullet objects for the components, the fixed step, trigger pairs.
+//
+// Index
+//   --- Setup ---
+//   --- Registration ---        called from the components' OnEnable/OnDisable/OnDestroy
+//   --- Structure ---           which collider belongs to which body; compound rebuilds
+//   --- Body settings ---
+//   --- The step ---
+//   --- Trigger bookkeeping ---
+//   --- Queries ---
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PhysicsInternal.h"
+#include "platform/SceneObject.h"
+#include "platform/Vehicle.h"
+
+namespace engine {
+
+namespace {
+// Broadphase groups. Kinematic and static things never need contacts with each other, and
+// triggers take no part in the step at all: their overlaps are looked up after it.
+constexpr int kDynamicGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kKinematicGroup = 4;
+constexpr int kTriggerGroup = 16;
+constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
+constexpr int kStaticMask = kDynamicGroup;
+constexpr int kKinematicMask = kDynamicGroup;
+constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
+constexpr float kMinMass = 1.0e-3f;
+
+PhysicsRecord* RecordOf(const btCollisionObject* o)
+{
+    return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+}
+
+Pose ObjectPose(const SceneObject& o) { return {o.transform.position(), o.transform.rotation()}; }
+
+Pose ColliderPose(const Collider& c) { return {c.transform().TransformPoint(c.center), c.transform().rotation()}; }
+
+// The body's Bullet frame sits at its centre of mass.
+btTransform ComFrame(const Pose& objectPose, const Vector3& centerOfMass)
+{
+    return btTransform(ToBt(objectPose.rotation), ToBt(objectPose.position + objectPose.rotation * centerOfMass));
+}
+
+// Our drag is "per second" like the game data expects; Bullet's damping is the fraction of
+// velocity lost per second, applied as (1 - d)^dt.
+btScalar DragToDamping(float drag) { return drag <= 0 ? 0 : btScalar(1.0f - std::exp(-drag)); }
+
+Vector3 AbsScale(const Transform& t)
+{
+    const Vector3 s = t.lossyScale();
+    return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+}
+
+std::uint64_t PairKey(const ColliderRecord& a, const ColliderRecord& b) { return (a.id << 32) ^ b.id; }
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+struct PhysicsWorld::TriggerPair {
+    std::shared_ptr<ColliderRecord> trigger, other;
+    std::uint64_t seenStep = 0;
+};
+
+enum class TriggerKind { Enter, Stay, Exit };
+
+struct PhysicsWorld::TriggerEvent {
+    TriggerKind kind;
+    std::shared_ptr<ColliderRecord> a, b;
+    bool bothSides = true;  // false: only a hears it (the other side is being destroyed)
+};
+
+// --- Setup ---
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<Bullet>())
+{
+    dynamics = &bt->world;
+    dynamics->setGravity(ToBt(gravity_));
+    // Static things keep their boxes until we move them (SyncStatics); only moving bodies need a
+    // fresh box every step.
+    dynamics->setForceUpdateAllAabbs(false);
+    // Objects kept across a scene load arrive enabled without a new OnEnable: take them in.
+    for (RigidBody* rb : scene.FindAll<RigidBody>())
+        if (!rb->world && rb->isActiveAndEnabled()) AddBody(*rb);
+    for (Collider* c : scene.FindAll<Collider>())
+        if (!c->world && c->isActiveAndEnabled()) AddCollider(*c);
+    for (VehicleController* v : scene.FindAll<VehicleController>())
+        if (!v->world && v->isActiveAndEnabled()) AddVehicle(*v);
+}
+
+size_t PhysicsWorld::triggerPairCount() const { return pairs.size(); }
+
+PhysicsWorld::~PhysicsWorld()
+{
+    // Whatever is still here belongs to objects kept across the load that replaced this scene.
+    for (VehicleController* v : vehicles) {
+        if (v->attachedBody) v->Detach(*dynamics);
+        v->attachedBody = nullptr;
+        v->world = nullptr;
+    }
+    vehicles.clear();
+    pairs.clear();
+    for (auto& c : colliders) {
+        DropOwnObject(*c);
+        if (Collider* comp = c->collider.Get()) {
+            comp->world = nullptr;
+            comp->record = nullptr;
+        }
+    }
+    for (auto& b : bodies) {
+        dynamics->removeRigidBody(b->body.get());
+        if (RigidBody* rb = b->rigidBody.Get()) {
+            rb->world = nullptr;
+            rb->record = nullptr;
+        }
+    }
+    bodies.clear();
+    colliders.clear();
+}
+
+void PhysicsWorld::SetGravity(const Vector3& value)
+{
+    gravity_ = value;
+    dynamics->setGravity(ToBt(value));
+}
+
+// --- Registration ---
+
+void PhysicsWorld::AddCollider(Collider& collider)
+{
+    if (collider.world == this) return;
+    auto rec = std::make_shared<ColliderRecord>();
+    rec->id = nextId++;
+    rec->collider = &collider;
+    rec->trigger = collider.isTrigger;
+    collider.world = this;
+    collider.record = rec.get();
+    colliders.push_back(std::move(rec));
+    structureDirty = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider)
+{
+    ColliderRecord* rec = collider.record;
+    if (!rec) return;
+    rec->registered = false;
+    DropOwnObject(*rec);
+    if (rec->body && !rec->trigger) {
+        // The compound keeps pointing at this shape until the rebuild; body->built keeps it alive.
+        rec->body->structureDirty = true;
+        structureDirty = true;
+    }
+    rec->body = nullptr;
+    collider.world = nullptr;
+    collider.record = nullptr;
+    std::erase_if(colliders, [rec](const auto& c) { return c.get() == rec; });
+}
+
+void PhysicsWorld::ColliderDestroyed(Collider& collider)
+{
+    // Its pairs cannot wait for the next step: by then the collider is gone and there would be
+    // nothing to hand the other side. The other side hears its Exit now, the destroyed side nothing.
+    std::vector<TriggerEvent> events;
+    for (size_t i = 0; i < pairs.size();) {
+        TriggerPair& p = pairs[i];
+        const bool triggerGoes = p.trigger->collider.Get() == &collider;
+        const bool otherGoes = p.other->collider.Get() == &collider;
+        if (!triggerGoes && !otherGoes) {
+            ++i;
+            continue;
+        }
+        if (triggerGoes && !otherGoes) events.push_back({TriggerKind::Exit, p.other, p.trigger, false});
+        if (otherGoes && !triggerGoes) events.push_back({TriggerKind::Exit, p.trigger, p.other, false});
+        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    Dispatch(events);
+}
+
+void PhysicsWorld::AddBody(RigidBody& rb)
+{
+    if (rb.world == this) return;
+    auto rec = std::make_unique<BodyRecord>();
+    rec->rigidBody = &rb;
+    rec->compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, kMinMass), nullptr, rec->compound.get());
+    rec->body = std::make_unique<btRigidBody>(info);
+    rec->body->setUserPointer(rec.get());
+    const Pose pose = ObjectPose(rb.object());
+    rec->body->setWorldTransform(ComFrame(pose, rb.centerOfMass));
+    rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
+    rec->written = pose;
+    rec->centerOfMass = rb.centerOfMass;
+    rb.world = this;
+    rb.record = rec.get();
+    BodyRecord& ref = *rec;
+    bodies.push_back(std::move(rec));
+    ApplyBodySettings(ref, true);
+    AddToWorld(ref);
+    structureDirty = true;  // colliders below it may have been static until now
+}
+
+void PhysicsWorld::RemoveBody(RigidBody& rb)
+{
+    BodyRecord* rec = rb.record;
+    if (!rec) return;
+    DetachVehiclesOn(*rec);
+    dynamics->removeRigidBody(rec->body.get());
+    for (auto& c : colliders)
+        if (c->body == rec) {
+            c->body = nullptr;
+            c->childIndex = -1;
+        }
+    rb.world = nullptr;
+    rb.record = nullptr;
+    std::erase_if(bodies, [rec](const auto& b) { return b.get() == rec; });
+    structureDirty = true;
+}
+
+void PhysicsWorld::AddVehicle(VehicleController& vehicle)
+{
+    if (vehicle.world == this) return;
+    vehicle.world = this;
+    vehicle.attachedBody = nullptr;
+    vehicles.push_back(&vehicle);
+}
+
+void PhysicsWorld::RemoveVehicle(VehicleController& vehicle)
+{
+    if (vehicle.world != this) return;
+    if (vehicle.attachedBody) {
+        vehicle.attachedBody->keepAwake--;
+        vehicle.Detach(*dynamics);
+        vehicle.attachedBody = nullptr;
+    }
+    vehicle.world = nullptr;
+    std::erase(vehicles, &vehicle);
+}
+
+void PhysicsWorld::DetachVehiclesOn(BodyRecord& body)
+{
+    for (VehicleController* v : vehicles)
+        if (v->attachedBody == &body) {
+            body.keepAwake--;
+            v->Detach(*dynamics);
+            v->attachedBody = nullptr;
+        }
+}
+
+void PhysicsWorld::AttachPendingVehicles()
+{
+    for (VehicleController* v : vehicles) {
+        if (v->attachedBody) continue;
+        RigidBody* rb = v->object().GetComponent<RigidBody>();
+        if (!rb || rb->world != this || !rb->record) continue;
+        BodyRecord& body = *rb->record;
+        // Chassis spawned into each other push apart violently; say so instead of exploding quietly.
+        btVector3 mn, mx;
+        body.body->getAabb(mn, mx);
+        for (VehicleController* other : vehicles) {
+            if (other == v || !other->attachedBody) continue;
+            btVector3 omn, omx;
+            other->attachedBody->body->getAabb(omn, omx);
+            if (TestAabbAgainstAabb2(mn, mx, omn, omx))
+                Log::Error("Vehicles " + v->object().Path() + " and " + other->object().Path() +
+                           " overlap where they stand; spawn vehicles apart");
+        }
+        v->Attach(*dynamics, *body.body);
+        v->attachedBody = &body;
+        body.keepAwake++;
+        body.body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+}
+
+// --- Structure ---
+
+BodyRecord* PhysicsWorld::OwnerBody(const Collider& collider) const
+{
+    for (const SceneObject* o = &collider.object(); o;
+         o = o->transform.parent() ? &o->transform.parent()->object() : nullptr)
+        if (RigidBody* rb = o->GetComponent<RigidBody>(); rb && rb->world == this && rb->record) return rb->record;
+    return nullptr;
+}
+
+void PhysicsWorld::Resolve()
+{
+    if (!structureDirty) return;
+    structureDirty = false;
+    for (auto& ptr : colliders) {
+        ColliderRecord& rec = *ptr;
+        Collider* c = rec.collider.Get();
+        if (!c) continue;
+        if (!rec.shape && !rec.shapeFailed) {
+            rec.shape = c->BuildShape(AbsScale(c->transform()));
+            rec.shapeFailed = !rec.shape;
+        }
+        if (!rec.shape) continue;
+        BodyRecord* owner = OwnerBody(*c);
+        if (owner && c->StaticOnly() && !rec.trigger) {
+            if (!rec.object)
+                Log::Error(c->TypeName() + " on " + c->object().Path() +
+                           " is below a RigidBody; mesh colliders are static only, it stays where it is put");
+            owner = nullptr;
+        }
+        if (rec.trigger) {
+            rec.body = owner;
+            EnsureOwnObject(rec);
+        } else if (owner) {
+            DropOwnObject(rec);
+            if (rec.body != owner) {
+                if (rec.body) rec.body->structureDirty = true;
+                rec.body = owner;
+                owner->structureDirty = true;
+            }
+        } else {
+            if (rec.body) rec.body->structureDirty = true;
+            rec.body = nullptr;
+            EnsureOwnObject(rec);
+        }
+    }
+    for (auto& b : bodies)
+        if (b->structureDirty) RebuildBody(*b);
+}
+
+void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
+{
+    if (rec.object) return;
+    Collider* c = rec.collider.Get();
+    const Pose pose = ColliderPose(*c);
+    if (rec.trigger) {
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(rec.shape->shape.get());
+        obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        obj->setWorldTransform(ToBt(pose));
+        obj->setUserPointer(&rec);
+        dynamics->addCollisionObject(obj.get(), kTriggerGroup, 0);
+        obj->forceActivationState(ISLAND_SLEEPING);  // its box is refreshed when it moves (SyncTriggerPoses)
+        rec.object = std::move(obj);
+    } else {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec.shape->shape.get());
+        info.m_startWorldTransform = ToBt(pose);
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setUserPointer(&rec);
+        dynamics->addRigidBody(body.get(), kStaticGroup, kStaticMask);
+        rec.object = std::move(body);
+    }
+    rec.pushed = pose;
+}
+
+void PhysicsWorld::DropOwnObject(ColliderRecord& rec)
+{
+    if (!rec.object) return;
+    if (auto* body = btRigidBody::upcast(rec.object.get()))
+        dynamics->removeRigidBody(body);
+    else
+        dynamics->removeCollisionObject(rec.object.get());
+    rec.object.reset();
+}
+
+void PhysicsWorld::RebuildBody(BodyRecord& b)
+{
+    b.structureDirty = false;
+    RigidBody* rb = b.rigidBody.Get();
+    if (!rb) return;
+    std::vector<std::shared_ptr<ColliderRecord>> members;
+    for (auto& c : colliders)
+        if (c->body == &b && !c->trigger && c->shape) members.push_back(c);
+
+    const Pose pose = ObjectPose(rb->object());
+    const btTransform frame = ComFrame(pose, rb->centerOfMass);
+    const btTransform toBody = frame.inverse();
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(members.size()));
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Collider* c = members[i]->collider.Get();
+        compound->addChildShape(toBody * ToBt(ColliderPose(*c)), members[i]->shape->shape.get());
+        members[i]->childIndex = static_cast<int>(i);
+    }
+    dynamics->removeRigidBody(b.body.get());
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    b.built = std::move(members);  // shapes of colliders that left go here, now nothing points at them
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+    b.written = pose;
+    b.centerOfMass = rb->centerOfMass;
+    ApplyBodySettings(b, true);
+    AddToWorld(b);
+}
+
+// --- Body settings ---
+
+void PhysicsWorld::AddToWorld(BodyRecord& b)
+{
+    btRigidBody& body = *b.body;
+    if (b.kinematic)
+        dynamics->addRigidBody(&body, kKinematicGroup, kKinematicMask);
+    else
+        dynamics->addRigidBody(&body, kDynamicGroup, kDynamicMask);
+    if (b.kinematic || b.keepAwake > 0) {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+}
+
+void PhysicsWorld::ApplyBodySettings(BodyRecord& b, bool force)
+{
+    RigidBody* rb = b.rigidBody.Get();
+    if (!rb) return;
+    if (rb->centerOfMass != b.centerOfMass) {
+        b.structureDirty = true;
+        structureDirty = true;
+    }
+    const float mass = std::max(rb->mass, kMinMass);
+    const bool kinematic = rb->isKinematic;
+    if (!force && kinematic == b.kinematic && mass == b.mass && rb->drag == b.drag && rb->angularDrag == b.angularDrag &&
+        rb->useGravity == b.gravity)
+        return;
+    if (rb->mass < kMinMass && b.mass != mass)
+        Log::Error("RigidBody on " + rb->object().Path() + ": mass " + std::to_string(rb->mass) + " is not positive; using " +
+                   std::to_string(kMinMass) + " kg");
+
+    btRigidBody& body = *b.body;
+    const bool regroup = !force && kinematic != b.kinematic;
+    const bool released = !force && b.kinematic && !kinematic;
+    if (regroup) dynamics->removeRigidBody(&body);
+    if (kinematic) {
+        // setMassProps(0) marks the body static; a kinematic body must not be, or Bullet stops
+        // tracking the moves we give it through its transform.
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
+        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(mass, inertia);
+        if (released) {
+            // Handed back to physics from rest, where it was held.
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+    }
+    body.updateInertiaTensor();
+    body.setDamping(DragToDamping(rb->drag), DragToDamping(rb->angularDrag));
+    if (rb->useGravity) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(ToBt(gravity_));
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    body.clearForces();
+    b.kinematic = kinematic;
+    b.mass = mass;
+    b.drag = rb->drag;
+    b.angularDrag = rb->angularDrag;
+    b.gravity = rb->useGravity;
+    if (regroup) AddToWorld(b);
+}
+
+// --- The step ---
+
+void PhysicsWorld::Sync()
+{
+    for (auto& b : bodies) ApplyBodySettings(*b, false);
+    Resolve();
+    AttachPendingVehicles();
+    PushPoses();
+}
+
+void PhysicsWorld::PushPoses()
+{
+    for (auto& b : bodies) {
+        RigidBody* rb = b->rigidBody.Get();
+        if (!rb) continue;
+        const Pose now = ObjectPose(rb->object());
+        if (now == b->written) continue;
+        // Kinematic bodies move with their transform (Bullet derives their velocity from the
+        // move); a dynamic body whose transform was set by game code is teleported.
+        b->body->setWorldTransform(ComFrame(now, b->centerOfMass));
+        if (!b->kinematic) {
+            b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+            b->body->activate(true);
+            for (VehicleController* v : vehicles)
+                if (v->attachedBody == b.get()) v->OnTeleported();
+        }
+        dynamics->updateSingleAabb(b->body.get());
+        b->written = now;
+    }
+    for (auto& c : colliders) {
+        if (!c->object || c->trigger) continue;
+        const Collider* comp = c->collider.Get();
+        if (!comp) continue;
+        const Pose now = ColliderPose(*comp);
+        if (now == c->pushed) continue;
+        c->object->setWorldTransform(ToBt(now));
+        dynamics->updateSingleAabb(c->object.get());
+        c->pushed = now;
+    }
+}
+
+void PhysicsWorld::WriteBack()
+{
+    for (auto& b : bodies) {
+        if (b->kinematic || !b->body->isActive()) continue;
+        RigidBody* rb = b->rigidBody.Get();
+        if (!rb) continue;
+        const btTransform& t = b->body->getWorldTransform();
+        const Quaternion rotation = FromBt(t.getRotation());
+        rb->transform().SetPosition(FromBt(t.getOrigin()) - rotation * b->centerOfMass);
+        rb->transform().SetRotation(rotation);
+        b->written = ObjectPose(rb->object());
+    }
+}
+
+void PhysicsWorld::SyncTriggerPoses()
+{
+    for (auto& c : colliders) {
+        if (!c->object || !c->trigger) continue;
+        const Collider* comp = c->collider.Get();
+        if (!comp) continue;
+        const Pose now = ColliderPose(*comp);
+        if (now == c->pushed) continue;
+        c->object->setWorldTransform(ToBt(now));
+        dynamics->updateSingleAabb(c->object.get());
+        c->pushed = now;
+    }
+}
+
+void PhysicsWorld::FixedStep(float fixedDelta)
+{
+    Sync();
+    for (VehicleController* v : vehicles)
+        if (v->attachedBody) v->PreStep(fixedDelta);
+    // One Bullet step per fixed step: the engine already runs fixed steps at the rate the vehicle
+    // tuning was made for, and Bullet's own accumulator would only add a second clock.
+    dynamics->stepSimulation(fixedDelta, 0);
+    ++steps;
+    WriteBack();
+    dynamics->updateAabbs();
+    SyncTriggerPoses();
+    for (VehicleController* v : vehicles)
+        if (v->attachedBody) v->PostStep(fixedDelta);
+    FindTriggerPairs();
+}
+
+// --- Trigger bookkeeping ---
+
+namespace {
+// The solid colliders that really overlap one trigger (contact points, not just boxes).
+struct TriggerContacts : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    const ColliderRecord* trigger;
+    std::vector<ColliderRecord*> found;
+
+    TriggerContacts(const btCollisionObject* s, const ColliderRecord* t) : self(s), trigger(t) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const PhysicsRecord* r = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!r) return false;
+        if (r->kind == RecordKind::Body) {
+            const auto* b = static_cast<const BodyRecord*>(r);
+            return b != trigger->body && !b->built.empty();
+        }
+        const auto* c = static_cast<const ColliderRecord*>(r);
+        // Static against static raises nothing: a trigger with no body meets only bodies.
+        return c->registered && !c->trigger && trigger->body;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override
+    {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+        // Compound children are one level below the object's own wrapper; meshes may add more.
+        const btCollisionObjectWrapper* w = other;
+        while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
+        PhysicsRecord* r = RecordOf(w->getCollisionObject());
+        ColliderRecord* hit = nullptr;
+        if (r && r->kind == RecordKind::Body) {
+            auto* b = static_cast<BodyRecord*>(r);
+            const int index = w->m_parent ? w->m_index : (b->built.size() == 1 ? 0 : -1);
+            if (index >= 0 && index < static_cast<int>(b->built.size())) hit = b->built[static_cast<size_t>(index)].get();
+        } else if (r) {
+            hit = static_cast<ColliderRecord*>(r);
+        }
+        if (hit && hit->registered && std::find(found.begin(), found.end(), hit) == found.end()) found.push_back(hit);
+        return 0;
+    }
+};
+}  // namespace
+
+void PhysicsWorld::FindTriggerPairs()
+{
+    std::unordered_map<std::uint64_t, size_t> known;
+    known.reserve(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) known[PairKey(*pairs[i].trigger, *pairs[i].other)] = i;
+
+    std::vector<TriggerPair> started;
+    for (auto& ptr : colliders) {
+        if (!ptr->trigger || !ptr->object) continue;
+        TriggerContacts contacts(ptr->object.get(), ptr.get());
+        dynamics->contactTest(ptr->object.get(), contacts);
+        for (ColliderRecord* other : contacts.found) {
+            const auto it = known.find(PairKey(*ptr, *other));
+            if (it != known.end()) {
+                pairs[it->second].seenStep = steps;
+            } else if (std::none_of(started.begin(), started.end(),
+                                    [&](const TriggerPair& p) { return p.trigger == ptr && p.other.get() == other; })) {
+                started.push_back({ptr, other->shared_from_this(), steps});
+            }
+        }
+    }
+
+    std::vector<TriggerEvent> events;
+    std::vector<TriggerPair> kept;
+    kept.reserve(pairs.size() + started.size());
+    for (TriggerPair& p : pairs) {
+        if (p.seenStep == steps) {
+            events.push_back({TriggerKind::Stay, p.trigger, p.other});
+            kept.push_back(std::move(p));
+        } else {
+            events.push_back({TriggerKind::Exit, p.trigger, p.other});
+        }
+    }
+    for (TriggerPair& p : started) {
+        events.push_back({TriggerKind::Enter, p.trigger, p.other});
+        kept.push_back(std::move(p));
+    }
+    pairs = std::move(kept);
+    Dispatch(events);
+}
+
+namespace {
+// Every component of the side's object hears the call, and so does the object of the body the
+// side belongs to, when that is an ancestor: a behaviour on the bus root hears its body collider.
+void Deliver(TriggerKind kind, const ColliderRecord& side, const ColliderRecord& otherSide)
+{
+    if (!side.registered) return;
+    Collider* self = side.collider.Get();
+    Collider* other = otherSide.collider.Get();
+    if (!self || !other || !self->object().activeInHierarchy()) return;
+    if (kind != TriggerKind::Exit && !otherSide.registered) return;  // it left mid-dispatch: its Exit comes next step
+
+    std::vector<Handle<Component>> targets;
+    for (Component* c : self->object().GetComponents<Component>()) targets.emplace_back(c);
+    if (side.body)
+        if (RigidBody* rb = side.body->rigidBody.Get(); rb && &rb->object() != &self->object())
+            for (Component* c : rb->object().GetComponents<Component>()) targets.emplace_back(c);
+
+    for (const Handle<Component>& h : targets) {
+        if (!side.registered) return;
+        if (kind != TriggerKind::Exit && !otherSide.registered) return;
+        Component* target = h.Get();
+        if (!target || !target->isActiveAndEnabled()) continue;
+        switch (kind) {
+        case TriggerKind::Enter: target->OnTriggerEnter(*other); break;
+        case TriggerKind::Stay: target->OnTriggerStay(*other); break;
+        case TriggerKind::Exit: target->OnTriggerExit(*other); break;
+        }
+    }
+}
+}  // namespace
+
+void PhysicsWorld::Dispatch(std::vector<TriggerEvent>& events)
+{
+    // Callbacks may deactivate, disable or add anything (removals wait for the end of the frame):
+    // each delivery re-checks that both sides are still in the world. The records stay alive
+    // through the events' own references.
+    for (const TriggerEvent& e : events) {
+        Deliver(e.kind, *e.a, *e.b);
+        if (e.bothSides) Deliver(e.kind, *e.b, *e.a);
+    }
+}
+
+// --- Queries ---
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    bool hitTriggers;
+    int childIndex = -1;
+
+    RayCallback(const btVector3& from, const btVector3& to, bool triggers)
+        : ClosestRayResultCallback(from, to), hitTriggers(triggers)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const PhysicsRecord* r = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!r) return false;
+        if (r->kind == RecordKind::Body) return !static_cast<const BodyRecord*>(r)->built.empty();
+        const auto* c = static_cast<const ColliderRecord*>(r);
+        return c->registered && (hitTriggers || !c->trigger);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        // For compound shapes Bullet reports the child's index as the triangle index.
+        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
+                           bool hitTriggers)
+{
+    const Vector3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    const float length = std::min(maxDistance, kMaxRayDistance);
+    Sync();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * length);
+    RayCallback ray(from, to, hitTriggers);
+    dynamics->rayTest(from, to, ray);
+    if (!ray.hasHit()) return false;
+
+    PhysicsRecord* r = RecordOf(ray.m_collisionObject);
+    ColliderRecord* rec = nullptr;
+    RigidBody* rb = nullptr;
+    if (r && r->kind == RecordKind::Body) {
+        auto* b = static_cast<BodyRecord*>(r);
+        rb = b->rigidBody.Get();
+        const int index = ray.childIndex;
+        if (index >= 0 && index < static_cast<int>(b->built.size()))
+            rec = b->built[static_cast<size_t>(index)].get();
+        else if (!b->built.empty())
+            rec = b->built.front().get();
+    } else if (r) {
+        rec = static_cast<ColliderRecord*>(r);
+        if (rec->body) rb = rec->body->rigidBody.Get();
+    }
+    Collider* collider = rec ? rec->collider.Get() : nullptr;
+    if (!collider) return false;
+    if (hit) {
+        hit->collider = collider;
+        hit->rigidbody = rb;
+        hit->point = FromBt(ray.m_hitPointWorld);
+        hit->normal = FromBt(ray.m_hitNormalWorld.length2() > 0 ? ray.m_hitNormalWorld.normalized() : ray.m_hitNormalWorld);
+        hit->distance = ray.m_closestHitFraction * length;
+    }
+    return true;
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
+                      bool hitTriggers)
+{
+    Engine* engine = Engine::Instance();
+    if (!engine || !engine->HasScene()) return false;
+    PhysicsWorld* world = engine->ActiveScene().FindSystem<PhysicsWorld>();
+    return world && world->Raycast(origin, direction, maxDistance, hit, hitTriggers);
+}
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+// The physics components: registration with the scene's world, shapes, world-space bounds and the
+// rigid body's velocity and force calls.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/PhysicsInternal.h"
+#include "platform/SceneObject.h"
+
+namespace engine {
+
+namespace {
+// Bullet keeps a margin around convex shapes; thin boxes need a smaller one or they grow.
+constexpr float kConvexMargin = 0.04f;
+
+bool Finite(float v) { return std::isfinite(v); }
+
+std::string Describe3(const Vector3& v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+// The box around a local box of half-size `half` centred at `center`, turned by `rotation`.
+Bounds RotatedBox(const Vector3& center, const Quaternion& rotation, const Vector3& half)
+{
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation.glm()));
+    Vector3 e;
+    for (int row = 0; row < 3; ++row) {
+        const float v = std::abs(m[0][row]) * half.x + std::abs(m[1][row]) * half.y + std::abs(m[2][row]) * half.z;
+        (row == 0 ? e.x : row == 1 ? e.y : e.z) = v;
+    }
+    return {center - e, center + e};
+}
+
+Vector3 AbsScaleOf(const Transform& t)
+{
+    const Vector3 s = t.lossyScale();
+    return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+}
+
+float MaxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
+}  // namespace
+
+// --- Collider ---
+
+Collider::~Collider()
+{
+    if (world) world->RemoveCollider(*this);
+}
+
+void Collider::OnEnable() { scene().System<PhysicsWorld>().AddCollider(*this); }
+
+void Collider::OnDisable()
+{
+    if (world) world->RemoveCollider(*this);
+}
+
+void Collider::OnDestroy()
+{
+    if (world) world->RemoveCollider(*this);
+    if (PhysicsWorld* w = scene().FindSystem<PhysicsWorld>()) w->ColliderDestroyed(*this);
+}
+
+RigidBody* Collider::attachedRigidbody() const
+{
+    return record && record->body ? record->body->rigidBody.Get() : nullptr;
+}
+
+Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
+
+// --- Box ---
+
+Bounds BoxCollider::bounds() const
+{
+    return RotatedBox(WorldCenter(), transform().rotation(), Vector3::Scale(size, AbsScaleOf(transform())) * 0.5f);
+}
+
+std::unique_ptr<PhysicsShape> BoxCollider::BuildShape(const Vector3& scale) const
+{
+    const Vector3 half = Vector3::Scale(size, scale) * 0.5f;
+    if (!(half.x > 0 && half.y > 0 && half.z > 0) || !Finite(half.x) || !Finite(half.y) || !Finite(half.z)) {
+        Log::Error("BoxCollider on " + object().Path() + ": size must be positive on every axis, got " +
+                   Describe3(Vector3::Scale(size, scale)) + "; it takes no part in physics");
+        return nullptr;
+    }
+    auto out = std::make_unique<PhysicsShape>();
+    auto box = std::make_unique<btBoxShape>(ToBt(half));
+    box->setMargin(std::min(kConvexMargin, 0.25f * std::min({half.x, half.y, half.z})));
+    out->shape = std::move(box);
+    return out;
+}
+
+// --- Sphere ---
+
+Bounds SphereCollider::bounds() const
+{
+    const float r = radius * MaxOf(AbsScaleOf(transform()));
+    const Vector3 c = WorldCenter();
+    return {c - Vector3(r, r, r), c + Vector3(r, r, r)};
+}
+
+std::unique_ptr<PhysicsShape> SphereCollider::BuildShape(const Vector3& scale) const
+{
+    const float r = radius * MaxOf(scale);
+    if (!(r > 0) || !Finite(r)) {
+        Log::Error("SphereCollider on " + object().Path() + ": radius must be positive, got " + std::to_string(r) +
+                   "; it takes no part in physics");
+        return nullptr;
+    }
+    auto out = std::make_unique<PhysicsShape>();
+    out->shape = std::make_unique<btSphereShape>(r);
+    return out;
+}
+
+// --- Capsule ---
+
+Bounds CapsuleCollider::bounds() const
+{
+    const Vector3 s = AbsScaleOf(transform());
+    const float r = radius * std::max(s.x, s.z);
+    const float halfSegment = std::max(0.0f, height * s.y * 0.5f - r);
+    const Vector3 axis = transform().rotation() * Vector3::Up();
+    const Vector3 e{std::abs(axis.x) * halfSegment + r, std::abs(axis.y) * halfSegment + r,
+                    std::abs(axis.z) * halfSegment + r};
+    const Vector3 c = WorldCenter();
+    return {c - e, c + e};
+}
+
+std::unique_ptr<PhysicsShape> CapsuleCollider::BuildShape(const Vector3& scale) const
+{
+    const float r = radius * std::max(scale.x, scale.z);
+    const float h = height * scale.y;
+    if (!(r > 0) || !Finite(r) || !Finite(h)) {
+        Log::Error("CapsuleCollider on " + object().Path() + ": radius must be positive, got " + std::to_string(r) +
+                   "; it takes no part in physics");
+        return nullptr;
+    }
+    auto out = std::make_unique<PhysicsShape>();
+    out->shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
+    return out;
+}
+
+// --- Mesh ---
+
+Bounds MeshCollider::bounds() const
+{
+    const Transform& t = transform();
+    if (vertices.empty()) {
+        const Vector3 c = WorldCenter();
+        return {c, c};
+    }
+    Bounds b{t.TransformPoint(vertices.front() + center), t.TransformPoint(vertices.front() + center)};
+    for (const Vector3& v : vertices) {
+        const Vector3 w = t.TransformPoint(v + center);
+        b.min = {std::min(b.min.x, w.x), std::min(b.min.y, w.y), std::min(b.min.z, w.z)};
+        b.max = {std::max(b.max.x, w.x), std::max(b.max.y, w.y), std::max(b.max.z, w.z)};
+    }
+    return b;
+}
+
+std::unique_ptr<PhysicsShape> MeshCollider::BuildShape(const Vector3& scale) const
+{
+    auto fail = [&](const std::string& why) -> std::unique_ptr<PhysicsShape> {
+        Log::Error("MeshCollider on " + object().Path() + ": " + why + "; it takes no part in physics");
+        return nullptr;
+    };
+    if (indices.empty() || indices.size() % 3 != 0)
+        return fail("needs whole triangles (a multiple of 3 indices), got " + std::to_string(indices.size()) + " indices");
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertices.size())
+            return fail("index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", outside the " +
+                        std::to_string(vertices.size()) + " vertices");
+    auto out = std::make_unique<PhysicsShape>();
+    out->vertices.reserve(vertices.size() * 3);
+    for (const Vector3& v : vertices) {
+        // The object's scale is baked in; its rotation and position are the Bullet object's pose.
+        const Vector3 s = Vector3::Scale(v + center, scale);
+        if (!Finite(s.x) || !Finite(s.y) || !Finite(s.z)) return fail("a vertex is not a finite number");
+        out->vertices.insert(out->vertices.end(), {s.x, s.y, s.z});
+    }
+    out->indices = indices;
+    out->mesh = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(out->indices.size() / 3), out->indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(vertices.size()), out->vertices.data(), static_cast<int>(3 * sizeof(float)));
+    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->mesh.get(), true);
+    return out;
+}
+
+// --- RigidBody ---
+
+RigidBody::~RigidBody()
+{
+    if (world) world->RemoveBody(*this);
+}
+
+void RigidBody::OnEnable() { scene().System<PhysicsWorld>().AddBody(*this); }
+
+void RigidBody::OnDisable()
+{
+    if (world) world->RemoveBody(*this);
+}
+
+void RigidBody::OnDestroy()
+{
+    if (world) world->RemoveBody(*this);
+}
+
+btRigidBody* RigidBody::bulletBody() const { return record ? record->body.get() : nullptr; }
+
+void RigidBody::SetKinematic(bool value)
+{
+    isKinematic = value;
+    if (world && record) world->ApplyBodySettings(*record, false);
+}
+
+Vector3 RigidBody::velocity() const { return record ? FromBt(record->body->getLinearVelocity()) : Vector3::Zero(); }
+
+void RigidBody::SetVelocity(const Vector3& value)
+{
+    if (!record || record->kinematic) return;
+    record->body->setLinearVelocity(ToBt(value));
+    record->body->activate(true);
+}
+
+Vector3 RigidBody::angularVelocity() const
+{
+    return record ? FromBt(record->body->getAngularVelocity()) : Vector3::Zero();
+}
+
+void RigidBody::SetAngularVelocity(const Vector3& value)
+{
+    if (!record || record->kinematic) return;
+    record->body->setAngularVelocity(ToBt(value));
+    record->body->activate(true);
+}
+
+void RigidBody::AddForce(const Vector3& force)
+{
+    if (!record || record->kinematic) return;
+    record->body->applyCentralForce(ToBt(force));
+    record->body->activate(true);
+}
+
+void RigidBody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint)
+{
+    if (!record || record->kinematic) return;
+    btRigidBody& body = *record->body;
+    body.applyForce(ToBt(force), ToBt(worldPoint) - body.getCenterOfMassPosition());
+    body.activate(true);
+}
+
+Vector3 RigidBody::worldCenterOfMass() const
+{
+    if (record) return FromBt(record->body->getCenterOfMassPosition());
+    return transform().position() + transform().rotation() * centerOfMass;
+}
+
+}  // namespace engine

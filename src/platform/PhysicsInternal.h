@@ -1,0 +1,81 @@
+#pragma once
+// Bookkeeping shared by the physics and vehicle sources. Not for game code: it pulls in Bullet.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Physics.h"
+
+namespace engine {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q)
+{
+    btQuaternion out(q.x, q.y, q.z, q.w);
+    const btScalar len = out.length();
+    return len > btScalar(1e-6) ? out / len : btQuaternion::getIdentity();
+}
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// A Bullet shape and the storage it points into (a mesh shape only references its arrays).
+struct PhysicsShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+};
+
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+    bool operator==(const Pose&) const = default;
+};
+
+inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+
+// What a Bullet object's user pointer points at. The records belong to the world and outlive the
+// Bullet objects they describe; the components they stand for are reached through handles only.
+enum class RecordKind { Collider, Body };
+struct PhysicsRecord {
+    explicit PhysicsRecord(RecordKind k) : kind(k) {}
+    RecordKind kind;
+};
+
+struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderRecord> {
+    ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
+    std::uint64_t id = 0;
+    Handle<Collider> collider;
+    bool registered = true;  // false once the collider left the world; pairs may still hold the record
+    bool trigger = false;
+    bool shapeFailed = false;
+    std::unique_ptr<PhysicsShape> shape;
+    BodyRecord* body = nullptr;  // the body whose compound holds this collider, or that carries this trigger
+    int childIndex = -1;         // in that body's compound
+    // Static colliders and triggers are Bullet objects of their own. Static ones are rigid bodies
+    // of mass 0, because the vehicle's wheels treat whatever they stand on as a rigid body.
+    std::unique_ptr<btCollisionObject> object;
+    Pose pushed;
+};
+
+struct BodyRecord : PhysicsRecord {
+    BodyRecord() : PhysicsRecord(RecordKind::Body) {}
+    Handle<RigidBody> rigidBody;
+    // Declared in this order so the body goes before its compound and the compound before the
+    // member records (and their shapes) that it points into.
+    std::vector<std::shared_ptr<ColliderRecord>> built;  // compound children, in child order
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool structureDirty = true;
+    int keepAwake = 0;  // vehicles on this chassis
+    // Settings as last applied to Bullet.
+    bool kinematic = false;
+    float mass = 0, drag = -1, angularDrag = -1;
+    bool gravity = true;
+    Vector3 centerOfMass;
+    Pose written;  // the object's pose as we last left it; anything else is a teleport
+};
+
+}  // namespace engine

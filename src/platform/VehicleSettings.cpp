@@ -1,0 +1,365 @@
+#include "platform/VehicleSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace {
+using Json = nlohmann::json;
+
+std::string Shown(const Json& v)
+{
+    std::string s = v.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+std::string TypeOf(const Json& v)
+{
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a string";
+    if (v.is_boolean()) return "a boolean";
+    if (v.is_array()) return "an array";
+    if (v.is_object()) return "an object";
+    return "null";
+}
+
+std::string Num(float v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// Reads the fields of one entry; the first problem found is kept and later reads do nothing.
+class EntryReader {
+public:
+    EntryReader(const Json& entry, std::string prefix) : entry(entry), prefix(std::move(prefix)) {}
+
+    bool ok() const { return error.empty(); }
+    const std::string& message() const { return error; }
+
+    void Fail(const std::string& field, const std::string& what)
+    {
+        if (error.empty()) error = prefix + "field '" + field + "' " + what;
+    }
+
+    const Json* Field(const Json& object, const std::string& key, const std::string& path)
+    {
+        if (!ok()) return nullptr;
+        const auto it = object.find(key);
+        if (it == object.end()) {
+            Fail(path, "is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    bool NumberAt(const Json& v, const std::string& path, float& out)
+    {
+        if (!ok()) return false;
+        if (!v.is_number()) {
+            Fail(path, "must be a number, got " + TypeOf(v) + " " + Shown(v));
+            return false;
+        }
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > 1e9) {
+            Fail(path, "must be a finite number, got " + Shown(v));
+            return false;
+        }
+        out = static_cast<float>(d);
+        return true;
+    }
+
+    enum class Range { Any, Positive, NonNegative, UnitInterval };
+    void Number(const std::string& key, float& out, Range range) { NumberIn(entry, key, key, out, range); }
+
+    void NumberIn(const Json& object, const std::string& key, const std::string& path, float& out, Range range)
+    {
+        const Json* v = Field(object, key, path);
+        float value = 0;
+        if (!v || !NumberAt(*v, path, value)) return;
+        switch (range) {
+        case Range::Any: break;
+        case Range::Positive:
+            if (!(value > 0)) return Fail(path, "must be greater than 0, got " + Num(value));
+            break;
+        case Range::NonNegative:
+            if (value < 0) return Fail(path, "must be 0 or more, got " + Num(value));
+            break;
+        case Range::UnitInterval:
+            if (value < 0 || value > 1) return Fail(path, "must be between 0 and 1, got " + Num(value));
+            break;
+        }
+        out = value;
+    }
+
+    void VectorAt(const Json& v, const std::string& path, Vector3& out, bool positive = false)
+    {
+        if (!ok()) return;
+        if (!v.is_array() || v.size() != 3) {
+            Fail(path, "must be an array of 3 numbers [x, y, z], got " + Shown(v));
+            return;
+        }
+        float c[3];
+        for (size_t i = 0; i < 3; ++i)
+            if (!NumberAt(v[i], path, c[i])) return;
+        if (positive && !(c[0] > 0 && c[1] > 0 && c[2] > 0))
+            return Fail(path, "must be greater than 0 on every axis, got " + Shown(v));
+        out = {c[0], c[1], c[2]};
+    }
+    void Vector(const std::string& key, Vector3& out, bool positive = false)
+    {
+        if (const Json* v = Field(entry, key, key)) VectorAt(*v, key, out, positive);
+    }
+
+    void Bool(const Json& object, const std::string& key, const std::string& path, bool& out)
+    {
+        const Json* v = Field(object, key, path);
+        if (!v) return;
+        if (!v->is_boolean()) return Fail(path, "must be true or false, got " + TypeOf(*v) + " " + Shown(*v));
+        out = v->get<bool>();
+    }
+
+    void String(const Json& object, const std::string& key, const std::string& path, std::string& out)
+    {
+        const Json* v = Field(object, key, path);
+        if (!v) return;
+        if (!v->is_string()) return Fail(path, "must be a string, got " + TypeOf(*v) + " " + Shown(*v));
+        out = v->get<std::string>();
+        if (out.empty()) Fail(path, "must not be empty");
+    }
+
+    const Json* Array(const std::string& key, size_t minimum, const std::string& itemWord)
+    {
+        const Json* v = Field(entry, key, key);
+        if (!v) return nullptr;
+        if (!v->is_array()) {
+            Fail(key, "must be an array, got " + TypeOf(*v) + " " + Shown(*v));
+            return nullptr;
+        }
+        if (v->size() < minimum) {
+            Fail(key, "needs at least " + std::to_string(minimum) + " " + itemWord + ", got " + std::to_string(v->size()));
+            return nullptr;
+        }
+        return v;
+    }
+
+    void UnknownFields(const std::set<std::string>& known)
+    {
+        for (auto it = entry.begin(); it != entry.end() && ok(); ++it)
+            if (!known.count(it.key())) Fail(it.key(), "is not a vehicle field (a typo?)");
+    }
+
+private:
+    const Json& entry;
+    std::string prefix;
+    std::string error;
+};
+
+const std::set<std::string> kKnownFields = {
+    "name", "color", "massKg", "chassisSize", "groundClearance", "centerOfMass", "wheelRadius",
+    "suspensionRestLength", "suspensionStiffness", "suspensionDamping", "suspensionCompression", "suspensionTravel",
+    "frictionSlip", "rollInfluence", "wheels", "torqueCurve", "idleRpm", "maxRpm", "gearRatios", "reverseRatio",
+    "finalDrive", "topSpeedKmh", "maxSteerLowSpeedDeg", "maxSteerHighSpeedDeg", "brakeTorque", "handbrakeTorque",
+    "doors"};
+const std::set<std::string> kWheelFields = {"name", "position", "steer", "drive", "handbrake"};
+
+bool ParseColor(const std::string& text, Color& out)
+{
+    if (text.size() != 7 || text[0] != '#') return false;
+    unsigned value = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        const char c = text[i];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        value = value * 16 + static_cast<unsigned>(d);
+    }
+    out = Color::Hex(value);
+    return true;
+}
+
+std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSettings& v)
+{
+    using Range = EntryReader::Range;
+    EntryReader r(entry, prefix);
+    r.UnknownFields(kKnownFields);
+    r.String(entry, "name", "name", v.name);
+
+    std::string colorText;
+    r.String(entry, "color", "color", colorText);
+    if (r.ok() && !ParseColor(colorText, v.color)) r.Fail("color", "must be \"#rrggbb\", got \"" + colorText + "\"");
+
+    r.Number("massKg", v.massKg, Range::Positive);
+    r.Vector("chassisSize", v.chassisSize, true);
+    r.Number("groundClearance", v.groundClearance, Range::NonNegative);
+    r.Vector("centerOfMass", v.centerOfMass);
+    r.Number("wheelRadius", v.wheelRadius, Range::Positive);
+    r.Number("suspensionRestLength", v.suspensionRestLength, Range::Positive);
+    r.Number("suspensionStiffness", v.suspensionStiffness, Range::Positive);
+    r.Number("suspensionDamping", v.suspensionDamping, Range::NonNegative);
+    r.Number("suspensionCompression", v.suspensionCompression, Range::NonNegative);
+    r.Number("suspensionTravel", v.suspensionTravel, Range::Positive);
+    r.Number("frictionSlip", v.frictionSlip, Range::Positive);
+    r.Number("rollInfluence", v.rollInfluence, Range::UnitInterval);
+
+    if (const Json* wheels = r.Array("wheels", 4, "wheels")) {
+        v.wheels.clear();
+        for (size_t i = 0; i < wheels->size() && r.ok(); ++i) {
+            const std::string path = "wheels[" + std::to_string(i) + "]";
+            const Json& w = (*wheels)[i];
+            if (!w.is_object()) {
+                r.Fail(path, "must be an object with name, position, steer, drive and handbrake, got " + Shown(w));
+                break;
+            }
+            for (auto it = w.begin(); it != w.end() && r.ok(); ++it)
+                if (!kWheelFields.count(it.key())) r.Fail(path + "." + it.key(), "is not a wheel field (a typo?)");
+            WheelSettings wheel;
+            r.String(w, "name", path + ".name", wheel.name);
+            if (const Json* p = r.Field(w, "position", path + ".position")) r.VectorAt(*p, path + ".position", wheel.position);
+            r.Bool(w, "steer", path + ".steer", wheel.steer);
+            r.Bool(w, "drive", path + ".drive", wheel.drive);
+            r.Bool(w, "handbrake", path + ".handbrake", wheel.handbrake);
+            v.wheels.push_back(wheel);
+        }
+        if (r.ok() && std::none_of(v.wheels.begin(), v.wheels.end(), [](const WheelSettings& w) { return w.steer; }))
+            r.Fail("wheels", "needs at least one wheel with \"steer\": true");
+        if (r.ok() && std::none_of(v.wheels.begin(), v.wheels.end(), [](const WheelSettings& w) { return w.drive; }))
+            r.Fail("wheels", "needs at least one wheel with \"drive\": true");
+    }
+
+    if (const Json* curve = r.Array("torqueCurve", 2, "points")) {
+        v.torqueCurve.clear();
+        for (size_t i = 0; i < curve->size() && r.ok(); ++i) {
+            const std::string path = "torqueCurve[" + std::to_string(i) + "]";
+            const Json& point = (*curve)[i];
+            if (!point.is_array() || point.size() != 2) {
+                r.Fail(path, "must be a pair [rpm, Nm], got " + Shown(point));
+                break;
+            }
+            float rpm = 0, nm = 0;
+            if (!r.NumberAt(point[0], path, rpm) || !r.NumberAt(point[1], path, nm)) break;
+            if (!(rpm > 0)) r.Fail(path, "rpm must be greater than 0, got " + Num(rpm));
+            else if (nm < 0) r.Fail(path, "torque must be 0 or more, got " + Num(nm));
+            else if (!v.torqueCurve.empty() && rpm <= v.torqueCurve.back().first)
+                r.Fail(path, "rpm must rise from point to point, got " + Num(rpm) + " after " + Num(v.torqueCurve.back().first));
+            v.torqueCurve.emplace_back(rpm, nm);
+        }
+        if (r.ok() && std::none_of(v.torqueCurve.begin(), v.torqueCurve.end(), [](const auto& p) { return p.second > 0; }))
+            r.Fail("torqueCurve", "needs some torque above 0");
+    }
+    r.Number("idleRpm", v.idleRpm, Range::Positive);
+    r.Number("maxRpm", v.maxRpm, Range::Positive);
+    if (r.ok() && v.maxRpm <= v.idleRpm)
+        r.Fail("maxRpm", "must be above idleRpm (" + Num(v.idleRpm) + "), got " + Num(v.maxRpm));
+
+    if (const Json* gears = r.Array("gearRatios", 1, "gears")) {
+        v.gearRatios.clear();
+        for (size_t i = 0; i < gears->size() && r.ok(); ++i) {
+            const std::string path = "gearRatios[" + std::to_string(i) + "]";
+            float ratio = 0;
+            if (!r.NumberAt((*gears)[i], path, ratio)) break;
+            if (!(ratio > 0)) r.Fail(path, "must be greater than 0, got " + Num(ratio));
+            else if (!v.gearRatios.empty() && ratio >= v.gearRatios.back())
+                r.Fail(path, "must be lower than the gear before (" + Num(v.gearRatios.back()) + "), got " + Num(ratio));
+            v.gearRatios.push_back(ratio);
+        }
+    }
+    r.Number("reverseRatio", v.reverseRatio, Range::Positive);
+    r.Number("finalDrive", v.finalDrive, Range::Positive);
+    r.Number("topSpeedKmh", v.topSpeedKmh, Range::Positive);
+    r.Number("maxSteerLowSpeedDeg", v.maxSteerLowSpeedDeg, Range::Positive);
+    if (r.ok() && v.maxSteerLowSpeedDeg > 60)
+        r.Fail("maxSteerLowSpeedDeg", "must be 60 or less, got " + Num(v.maxSteerLowSpeedDeg));
+    r.Number("maxSteerHighSpeedDeg", v.maxSteerHighSpeedDeg, Range::Positive);
+    if (r.ok() && v.maxSteerHighSpeedDeg > v.maxSteerLowSpeedDeg)
+        r.Fail("maxSteerHighSpeedDeg", "must not exceed maxSteerLowSpeedDeg (" + Num(v.maxSteerLowSpeedDeg) + "), got " +
+                                           Num(v.maxSteerHighSpeedDeg));
+    r.Number("brakeTorque", v.brakeTorque, Range::Positive);
+    r.Number("handbrakeTorque", v.handbrakeTorque, Range::NonNegative);
+
+    if (const Json* doors = r.Array("doors", 2, "doors")) {
+        v.doors.clear();
+        for (size_t i = 0; i < doors->size() && r.ok(); ++i) {
+            Vector3 door;
+            r.VectorAt((*doors)[i], "doors[" + std::to_string(i) + "]", door);
+            v.doors.push_back(door);
+        }
+    }
+    return r.message();
+}
+}  // namespace
+
+float VehicleSettings::PeakPowerKw() const
+{
+    float best = 0;
+    for (const auto& [rpm, nm] : torqueCurve)
+        if (rpm <= maxRpm) best = std::max(best, rpm * nm / 9549.3f);
+    return best;
+}
+
+float VehicleSettings::TorqueAt(float rpm) const
+{
+    if (torqueCurve.empty() || rpm > maxRpm) return 0;
+    if (rpm <= torqueCurve.front().first) return torqueCurve.front().second;
+    for (size_t i = 1; i < torqueCurve.size(); ++i)
+        if (rpm <= torqueCurve[i].first) {
+            const auto [r0, t0] = torqueCurve[i - 1];
+            const auto [r1, t1] = torqueCurve[i];
+            return t0 + (t1 - t0) * (rpm - r0) / (r1 - r0);
+        }
+    return torqueCurve.back().second;
+}
+
+std::string ParseVehicleSettings(std::string_view jsonText, std::vector<VehicleSettings>& out, std::string_view shownName)
+{
+    const std::string file(shownName);
+    Json root;
+    try {
+        root = Json::parse(jsonText.begin(), jsonText.end());
+    } catch (const Json::parse_error& e) {
+        return file + ": not valid JSON: " + e.what();
+    }
+    if (!root.is_object()) return file + ": must be an object with a 'vehicles' array, got " + TypeOf(root);
+    const auto list = root.find("vehicles");
+    if (list == root.end()) return file + ": field 'vehicles' is missing";
+    if (!list->is_array()) return file + ": field 'vehicles' must be an array, got " + TypeOf(*list);
+    if (list->empty()) return file + ": field 'vehicles' has no entries";
+
+    std::vector<VehicleSettings> parsed;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string number = "entry " + std::to_string(i + 1);
+        if (!entry.is_object()) return file + ": " + number + ": must be an object, got " + TypeOf(entry);
+        std::string label = "unnamed";
+        if (const auto n = entry.find("name"); n != entry.end() && n->is_string() && !n->get<std::string>().empty())
+            label = n->get<std::string>();
+        VehicleSettings v;
+        const std::string error = ReadEntry(entry, file + ": " + number + " (" + label + "): ", v);
+        if (!error.empty()) return error;
+        for (size_t j = 0; j < parsed.size(); ++j)
+            if (parsed[j].name == v.name)
+                return file + ": " + number + " (" + label + "): field 'name' repeats entry " + std::to_string(j + 1);
+        parsed.push_back(std::move(v));
+    }
+    out = std::move(parsed);
+    return {};
+}
+
+std::string LoadVehicleSettings(const std::filesystem::path& file, std::vector<VehicleSettings>& out,
+                                std::string_view shownName)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::string(shownName) + ": cannot be read (" + file.string() + ")";
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::string(shownName) + ": read failed (" + file.string() + ")";
+    return ParseVehicleSettings(text.str(), out, shownName);
+}
+
+}  // namespace engine
