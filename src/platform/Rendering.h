@@ -9,6 +9,12 @@
 
 namespace engine {
 
+// Every primitive fills the unit cube [-0.5, 0.5]^3 of its mesh space before size scales it:
+// Box a unit cube; Cylinder, Capsule and Cone stand along +Y (Cone's tip up); Sphere a unit-diameter
+// ball; Plane a 1x1 quad at y = 0 facing +Y, seen from above only. A capsule keeps round caps
+// whatever its size: the caps take the width, the straight part the rest of the height.
+// Texture coordinates: top and bottom faces and planes run u along +X and v along +Z; side faces run
+// v up (+Y) and u along the face; cylinder and cone sides wrap u once around. textureTiling repeats.
 enum class Primitive { Box, Cylinder, Sphere, Capsule, Plane, Cone };
 
 class MeshRenderer : public Component {
@@ -20,7 +26,19 @@ public:
     std::string texture;                // a texture made in code by name ("road", "grass", ...); empty: none
     Vector2 textureTiling{1, 1};
     bool castShadows = true;
-    bool unlit = false;
+    bool unlit = false;  // flat colour, no light, shadow or fog (markers, the guidance arrow)
+};
+
+// Swings a limb (a passenger's leg or arm) about its object's own origin while the nearest Animator
+// at or above it in the hierarchy has the bool `parameter` on. Builders place the limb object at the
+// hip or shoulder and offset its mesh downwards, so the swing turns it about the joint.
+class LimbSwing : public Component {
+public:
+    Vector3 axis = Vector3::Right();  // local axis of the joint
+    float amplitudeDeg = 30;          // swing either way from the rest pose
+    float phase = 0;                  // degrees along the cycle: 180 swings opposite to 0
+    float cyclesPerSecond = 1.6f;     // in scaled game time, so a paused game freezes mid-step
+    std::string parameter = "IsWalk";
 };
 
 // The scene's view. The front end draws with the first active camera tagged "MainCamera".

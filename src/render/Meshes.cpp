@@ -1,0 +1,217 @@
+#include "render/Meshes.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace render {
+
+using engine::kPi;
+
+namespace {
+
+constexpr int kSegments = 24;  // around cylinders, cones, spheres and capsules
+constexpr int kRings = 12;     // pole to pole on a sphere; half of it per capsule cap
+
+struct Builder {
+    MeshData mesh;
+
+    std::uint16_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 uv)
+    {
+        assert(mesh.vertices.size() < 65535 && "primitive meshes use 16-bit indices");
+        n = glm::normalize(n);
+        mesh.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+        return static_cast<std::uint16_t>(mesh.vertices.size() - 1);
+    }
+
+    // Adds the triangle wound so that its face normal agrees with its vertices' normals.
+    void Triangle(std::uint16_t a, std::uint16_t b, std::uint16_t c)
+    {
+        auto pos = [&](std::uint16_t i) {
+            const Vertex& v = mesh.vertices[i];
+            return glm::vec3(v.px, v.py, v.pz);
+        };
+        auto nrm = [&](std::uint16_t i) {
+            const Vertex& v = mesh.vertices[i];
+            return glm::vec3(v.nx, v.ny, v.nz);
+        };
+        const glm::vec3 face = glm::cross(pos(b) - pos(a), pos(c) - pos(a));
+        if (glm::dot(face, face) < 1e-14f) return;  // degenerate (a pole), nothing to draw
+        const bool flip = glm::dot(face, nrm(a) + nrm(b) + nrm(c)) < 0;
+        mesh.indices.push_back(a);
+        mesh.indices.push_back(flip ? c : b);
+        mesh.indices.push_back(flip ? b : c);
+    }
+
+    void Quad(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d)
+    {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+};
+
+// A flat face: centre c, normal n, texture axes uAxis/vAxis (half extents 0.5 each).
+void Face(Builder& b, glm::vec3 c, glm::vec3 n, glm::vec3 uAxis, glm::vec3 vAxis)
+{
+    const std::uint16_t i0 = b.Add(c - 0.5f * uAxis - 0.5f * vAxis, n, {0, 0});
+    const std::uint16_t i1 = b.Add(c + 0.5f * uAxis - 0.5f * vAxis, n, {1, 0});
+    const std::uint16_t i2 = b.Add(c + 0.5f * uAxis + 0.5f * vAxis, n, {1, 1});
+    const std::uint16_t i3 = b.Add(c - 0.5f * uAxis + 0.5f * vAxis, n, {0, 1});
+    b.Quad(i0, i1, i2, i3);
+}
+
+MeshData Box()
+{
+    Builder b;
+    const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    Face(b, 0.5f * y, y, x, z);
+    Face(b, -0.5f * y, -y, x, z);
+    // Sides: u runs left to right as the face is seen from outside, v up.
+    Face(b, 0.5f * z, z, -x, y);
+    Face(b, -0.5f * z, -z, x, y);
+    Face(b, 0.5f * x, x, z, y);
+    Face(b, -0.5f * x, -x, -z, y);
+    return std::move(b.mesh);
+}
+
+MeshData Plane()
+{
+    Builder b;
+    Face(b, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1});
+    return std::move(b.mesh);
+}
+
+// A disc at height y facing ny (+1 up, -1 down).
+void Disc(Builder& b, float y, float ny)
+{
+    const std::uint16_t centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
+    std::uint16_t previous = 0;
+    for (int i = 0; i <= kSegments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / kSegments;
+        const float cx = std::cos(a) * 0.5f, cz = std::sin(a) * 0.5f;
+        const std::uint16_t v = b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
+        if (i > 0) b.Triangle(centre, previous, v);
+        previous = v;
+    }
+}
+
+MeshData Cylinder()
+{
+    Builder b;
+    std::uint16_t prevBottom = 0, prevTop = 0;
+    for (int i = 0; i <= kSegments; ++i) {
+        const float t = static_cast<float>(i) / kSegments;
+        const float a = 2 * kPi * t;
+        const glm::vec3 n(std::cos(a), 0, std::sin(a));
+        const std::uint16_t bottom = b.Add({n.x * 0.5f, -0.5f, n.z * 0.5f}, n, {t, 0});
+        const std::uint16_t top = b.Add({n.x * 0.5f, 0.5f, n.z * 0.5f}, n, {t, 1});
+        if (i > 0) b.Quad(prevBottom, bottom, top, prevTop);
+        prevBottom = bottom;
+        prevTop = top;
+    }
+    Disc(b, 0.5f, 1);
+    Disc(b, -0.5f, -1);
+    return std::move(b.mesh);
+}
+
+MeshData Cone()
+{
+    Builder b;
+    // Slant normal of a cone of radius 0.5 and height 1: (cos a, r/h, sin a).
+    for (int i = 0; i < kSegments; ++i) {
+        const float t0 = static_cast<float>(i) / kSegments, t1 = static_cast<float>(i + 1) / kSegments;
+        const float a0 = 2 * kPi * t0, a1 = 2 * kPi * t1, am = 0.5f * (a0 + a1);
+        const std::uint16_t v0 =
+            b.Add({std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, {std::cos(a0), 0.5f, std::sin(a0)}, {t0, 0});
+        const std::uint16_t v1 =
+            b.Add({std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f}, {std::cos(a1), 0.5f, std::sin(a1)}, {t1, 0});
+        const std::uint16_t tip = b.Add({0, 0.5f, 0}, {std::cos(am), 0.5f, std::sin(am)}, {0.5f * (t0 + t1), 1});
+        b.Triangle(v0, v1, tip);
+    }
+    Disc(b, -0.5f, -1);
+    return std::move(b.mesh);
+}
+
+// An ellipsoid band from latitude lat0 to lat1 (radians, -pi/2 south pole .. pi/2 north pole) with
+// horizontal radius 0.5, vertical radius ry, centred at height yc. vOf maps a height to v.
+void Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, float (*vOf)(float))
+{
+    std::vector<std::uint16_t> previous(kSegments + 1), current(kSegments + 1);
+    for (int r = 0; r <= rings; ++r) {
+        const float lat = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rings);
+        const float cl = std::cos(lat), sl = std::sin(lat);
+        for (int i = 0; i <= kSegments; ++i) {
+            const float t = static_cast<float>(i) / kSegments;
+            const float a = 2 * kPi * t;
+            const glm::vec3 p(0.5f * cl * std::cos(a), yc + ry * sl, 0.5f * cl * std::sin(a));
+            // Gradient of the ellipsoid: the true normal in mesh space; at the poles it is just up/down.
+            glm::vec3 n(cl * std::cos(a) / 0.5f, sl / ry, cl * std::sin(a) / 0.5f);
+            current[static_cast<size_t>(i)] = b.Add(p, n, {t, vOf(p.y)});
+        }
+        if (r > 0)
+            for (int i = 0; i < kSegments; ++i) {
+                const auto s = static_cast<size_t>(i);
+                b.Quad(previous[s], previous[s + 1], current[s + 1], current[s]);
+            }
+        std::swap(previous, current);
+    }
+}
+
+float VFromHeight(float y) { return y + 0.5f; }
+
+MeshData Sphere()
+{
+    Builder b;
+    Band(b, 0, 0.5f, -kPi / 2, kPi / 2, kRings, VFromHeight);
+    return std::move(b.mesh);
+}
+
+MeshData Capsule(float aspect)
+{
+    Builder b;
+    // Caps stay round after scaling by (w, aspect * w, w): their height in mesh units is 0.5 / aspect.
+    const float ry = 0.5f / std::max(aspect, 1.0f);
+    const float half = 0.5f - ry;  // half length of the straight part
+    Band(b, -half, ry, -kPi / 2, 0, kRings / 2, VFromHeight);
+    if (half > 1e-4f) {
+        std::uint16_t prevBottom = 0, prevTop = 0;
+        for (int i = 0; i <= kSegments; ++i) {
+            const float t = static_cast<float>(i) / kSegments;
+            const float a = 2 * kPi * t;
+            const glm::vec3 n(std::cos(a), 0, std::sin(a));
+            const std::uint16_t bottom = b.Add({n.x * 0.5f, -half, n.z * 0.5f}, n, {t, -half + 0.5f});
+            const std::uint16_t top = b.Add({n.x * 0.5f, half, n.z * 0.5f}, n, {t, half + 0.5f});
+            if (i > 0) b.Quad(prevBottom, bottom, top, prevTop);
+            prevBottom = bottom;
+            prevTop = top;
+        }
+    }
+    Band(b, half, ry, 0, kPi / 2, kRings / 2, VFromHeight);
+    return std::move(b.mesh);
+}
+
+}  // namespace
+
+float CapsuleAspect(const engine::Vector3& drawnSize)
+{
+    const float width = std::max(std::abs(drawnSize.x), std::abs(drawnSize.z));
+    if (width <= 1e-6f) return 1.0f;
+    const float aspect = std::clamp(std::abs(drawnSize.y) / width, 1.0f, kCapsuleAspectMax);
+    return std::round(aspect / kCapsuleAspectStep) * kCapsuleAspectStep;
+}
+
+MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect)
+{
+    using engine::Primitive;
+    switch (primitive) {
+    case Primitive::Box: return Box();
+    case Primitive::Cylinder: return Cylinder();
+    case Primitive::Sphere: return Sphere();
+    case Primitive::Capsule: return Capsule(capsuleAspect);
+    case Primitive::Plane: return Plane();
+    case Primitive::Cone: return Cone();
+    }
+    return Box();
+}
+
+}  // namespace render

@@ -1,0 +1,215 @@
+#include "render/SceneGather.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Animator.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "render/Meshes.h"
+#include "render/Textures.h"
+
+namespace render {
+
+using engine::Primitive;
+
+namespace {
+constexpr int kPrimitiveCount = static_cast<int>(Primitive::Cone) + 1;
+constexpr int kCapsuleSteps = static_cast<int>((kCapsuleAspectMax - 1.0f) / kCapsuleAspectStep + 0.5f) + 1;
+}  // namespace
+
+int MeshId(Primitive primitive, float capsuleAspect)
+{
+    if (primitive != Primitive::Capsule) return static_cast<int>(primitive);
+    const int step = static_cast<int>(std::lround((std::clamp(capsuleAspect, 1.0f, kCapsuleAspectMax) - 1.0f) / kCapsuleAspectStep));
+    return kPrimitiveCount + std::clamp(step, 0, kCapsuleSteps - 1);
+}
+
+Primitive MeshPrimitive(int meshId)
+{
+    return meshId < kPrimitiveCount ? static_cast<Primitive>(meshId) : Primitive::Capsule;
+}
+
+float MeshCapsuleAspect(int meshId)
+{
+    return meshId < kPrimitiveCount ? 2.0f : 1.0f + static_cast<float>(meshId - kPrimitiveCount) * kCapsuleAspectStep;
+}
+
+glm::mat4 ViewMatrix(const WorldPlacement& at)
+{
+    // Inverse of a rigid placement: transposed rotation, then the position moved back.
+    const glm::mat3 r = glm::mat3_cast(glm::normalize(at.rotation));
+    const glm::mat3 rt = glm::transpose(r);
+    glm::mat4 view(rt);
+    view[3] = glm::vec4(-(rt * at.position), 1.0f);
+    return view;
+}
+
+std::uint8_t SceneGather::KindOf(const engine::Component& component)
+{
+    const std::type_info* type = &typeid(component);
+    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    // First time we meet this class: classify it once by what it derives from.
+    std::uint8_t kind = kNone;
+    if (dynamic_cast<const engine::MeshRenderer*>(&component)) kind |= kMesh;
+    if (dynamic_cast<const engine::Camera*>(&component)) kind |= kCamera;
+    if (dynamic_cast<const engine::Environment*>(&component)) kind |= kEnvironment;
+    if (dynamic_cast<const engine::Canvas*>(&component)) kind |= kCanvas;
+    if (dynamic_cast<const engine::Animator*>(&component)) kind |= kAnimator;
+    if (dynamic_cast<const engine::LimbSwing*>(&component)) kind |= kLimb;
+    kinds.emplace(type, kind);
+    return kind;
+}
+
+int SceneGather::TextureId(const std::string& name)
+{
+    if (name.empty()) return 0;
+    if (auto it = textureIds.find(name); it != textureIds.end()) return it->second;
+    const auto names = TextureNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    int id = 0;
+    if (found != names.end()) {
+        id = 1 + static_cast<int>(found - names.begin());
+    } else {
+        std::string known;
+        for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+        engine::Log::Error("MeshRenderer texture '" + name + "' is not one we can make (known: " + known +
+                           "); drawing its colour only");
+    }
+    textureIds.emplace(name, id);
+    return id;
+}
+
+void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at)
+{
+    const glm::vec3 size = at.scale * mesh.size.glm();
+    const int meshId = MeshId(mesh.primitive,
+                              mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f);
+    const int texture = TextureId(mesh.texture);
+    const bool transparent = mesh.color.a < 0.999f;
+    const std::uint32_t key = static_cast<std::uint32_t>(meshId) | static_cast<std::uint32_t>(texture) << 8 |
+                              (mesh.castShadows ? 1u : 0u) << 16 | (transparent ? 1u : 0u) << 17;
+    auto [it, inserted] = batchByKey.try_emplace(key, static_cast<int>(batchList.size()));
+    if (inserted) {
+        Batch b;
+        b.mesh = meshId;
+        b.texture = texture;
+        b.castShadows = mesh.castShadows;
+        b.transparent = transparent;
+        batchList.push_back(std::move(b));
+    }
+    Batch& batch = batchList[static_cast<size_t>(it->second)];
+
+    const glm::mat3 r = glm::mat3_cast(at.rotation);
+    const glm::vec3 t = at.position + r * (at.scale * mesh.offset.glm());
+    Instance inst;
+    inst.model = glm::mat4(glm::vec4(r[0] * size.x, 0), glm::vec4(r[1] * size.y, 0), glm::vec4(r[2] * size.z, 0),
+                           glm::vec4(t, 1));
+    inst.color = {mesh.color.r, mesh.color.g, mesh.color.b, mesh.color.a};
+    inst.params = {mesh.textureTiling.x, mesh.textureTiling.y, mesh.unlit ? 1.0f : 0.0f, 0.0f};
+    batch.instances.push_back(inst);
+    batch.sources.push_back(&mesh);
+    ++instances;
+}
+
+const glm::mat4* SceneGather::ModelOf(const engine::MeshRenderer& renderer) const
+{
+    for (const Batch& b : batchList)
+        for (size_t i = 0; i < b.sources.size(); ++i)
+            if (b.sources[i] == &renderer) return &b.instances[i].model;
+    return nullptr;
+}
+
+void SceneGather::Gather(engine::Scene& scene, float aspect)
+{
+    for (Batch& b : batchList) {
+        b.instances.clear();
+        b.sources.clear();
+    }
+    instances = 0;
+    camera = nullptr;
+    environment = nullptr;
+    canvases.clear();
+    vehicle = nullptr;
+    const engine::Camera* anyCamera = nullptr;
+    WorldPlacement anyCameraAt;
+
+    const float now = static_cast<float>(engine::Time::now);
+    const auto roots = scene.Roots();
+    stack.clear();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, WorldPlacement{}, nullptr});
+
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        engine::SceneObject& o = *p.object;
+        if (!o.activeInHierarchy()) continue;
+
+        const engine::Animator* animator = p.animator;
+        const engine::LimbSwing* limb = nullptr;
+        const engine::Camera* cam = nullptr;
+        bool hasMesh = false, isCanvas = false;
+        for (const auto& c : o.Components()) {
+            const std::uint8_t kind = KindOf(*c);
+            if (kind == kNone || !c->enabled()) continue;
+            if (kind & kMesh) hasMesh = true;
+            if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
+            if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
+            if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
+            if ((kind & kEnvironment) && !environment) environment = static_cast<const engine::Environment*>(c.get());
+            if (kind & kCanvas) {
+                isCanvas = true;
+                canvases.push_back({&o, static_cast<const engine::Canvas*>(c.get())->sortOrder});
+            }
+        }
+        if (isCanvas) continue;  // UI trees are drawn by the UI pass
+
+        const engine::Transform& tf = o.transform;
+        glm::quat localRotation = tf.localRotation.glm();
+        if (limb && animator && animator->GetBool(limb->parameter)) {
+            const float cycle = 2 * engine::kPi * limb->cyclesPerSecond * now + limb->phase * engine::kDeg2Rad;
+            const float angle = limb->amplitudeDeg * std::sin(cycle);
+            localRotation = localRotation * engine::Quaternion::AngleAxis(angle, limb->axis).glm();
+        }
+        WorldPlacement at;
+        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition.glm());
+        at.rotation = p.parent.rotation * localRotation;
+        at.scale = p.parent.scale * tf.localScale.glm();
+
+        if (hasMesh)
+            for (const auto& c : o.Components())
+                if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
+        if (cam) {
+            if (!camera && o.CompareTag("MainCamera")) {
+                camera = cam;
+                cameraPlacement = at;
+            }
+            if (!anyCamera) {
+                anyCamera = cam;
+                anyCameraAt = at;
+            }
+        }
+
+        const auto& kids = tf.Children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->object(), at, animator});
+    }
+
+    if (!camera && anyCamera) {
+        camera = anyCamera;
+        cameraPlacement = anyCameraAt;
+    }
+    if (camera) {
+        view = ViewMatrix(cameraPlacement);
+        const float nearClip = std::max(camera->nearClip, 0.01f);
+        projection = glm::perspectiveLH_NO(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad,
+                                           std::max(aspect, 1e-3f), nearClip, std::max(camera->farClip, nearClip * 2));
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const CanvasEntry& a, const CanvasEntry& b) { return a.sortOrder < b.sortOrder; });
+}
+
+}  // namespace render

@@ -1,0 +1,112 @@
+#pragma once
+// The CPU half of drawing a scene: one walk of the hierarchy that turns every active MeshRenderer
+// into an instance of a batch (same mesh, texture and pass), picks the camera, the environment and
+// the canvases, and finds the active vehicle. No GL here: tests read what would be drawn.
+//
+// The walk computes world placement top down with the same rules as Transform (position, rotation,
+// lossy scale), which is far cheaper than asking every Transform to walk up its own parent chain.
+// Everything it fills is reused from frame to frame: a steady scene allocates nothing here.
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/Rendering.h"
+#include "platform/Ui.h"
+
+namespace engine {
+class Scene;
+class SceneObject;
+class Animator;
+class VehicleController;
+}  // namespace engine
+
+namespace render {
+
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 params;  // x, y: texture tiling; z: 1 when unlit
+};
+
+// Mesh ids: the primitives in enum order, then one capsule mesh per quantised aspect.
+int MeshId(engine::Primitive primitive, float capsuleAspect);
+engine::Primitive MeshPrimitive(int meshId);
+float MeshCapsuleAspect(int meshId);
+
+struct Batch {
+    int mesh = 0;
+    int texture = 0;  // 0: none; else 1 + index into TextureNames()
+    bool castShadows = true;
+    bool transparent = false;
+    std::vector<Instance> instances;
+    std::vector<const engine::MeshRenderer*> sources;  // parallel to instances
+};
+
+struct CanvasEntry {
+    engine::SceneObject* object;
+    int sortOrder;
+};
+
+struct WorldPlacement {
+    glm::vec3 position{0};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1};
+};
+
+class SceneGather {
+public:
+    // aspect: width over height of the picture, for the projection.
+    void Gather(engine::Scene& scene, float aspect);
+
+    const std::vector<Batch>& batches() const { return batchList; }
+    int instanceCount() const { return instances; }
+    // The model matrix an active MeshRenderer was drawn with this frame; none if it was not drawn.
+    const glm::mat4* ModelOf(const engine::MeshRenderer& renderer) const;
+
+    // The camera: first active Camera on an object tagged "MainCamera", else any active Camera.
+    const engine::Camera* camera = nullptr;
+    WorldPlacement cameraPlacement;
+    glm::mat4 view{1}, projection{1};
+    const engine::Environment* environment = nullptr;
+    std::vector<CanvasEntry> canvases;  // sorted by sortOrder, hierarchy order among equals
+    engine::VehicleController* vehicle = nullptr;  // the first active vehicle controller, if any
+
+private:
+    enum Kind : std::uint8_t {
+        kNone = 0,
+        kMesh = 1,
+        kCamera = 2,
+        kEnvironment = 4,
+        kCanvas = 8,
+        kAnimator = 16,
+        kLimb = 32,
+        kVehicle = 64,
+    };
+    std::uint8_t KindOf(const engine::Component& component);
+    void AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at);
+    int TextureId(const std::string& name);
+
+    struct Pending {
+        engine::SceneObject* object;
+        WorldPlacement parent;
+        const engine::Animator* animator;
+    };
+    std::vector<Pending> stack;
+    std::vector<Batch> batchList;
+    std::unordered_map<std::uint32_t, int> batchByKey;
+    std::unordered_map<const std::type_info*, std::uint8_t> kinds;
+    std::unordered_map<std::string, int> textureIds;
+    std::vector<std::string> unknownTexturesLogged;
+    int instances = 0;
+};
+
+// The view matrix of a camera placed at `at` (its scale is ignored). The world is left-handed and
+// the camera looks along its +Z, so glm's LH projection keeps +X on the right of the picture.
+glm::mat4 ViewMatrix(const WorldPlacement& at);
+
+}  // namespace render

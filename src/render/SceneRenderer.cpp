@@ -1,0 +1,416 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/Meshes.h"
+#include "render/Textures.h"
+
+namespace render {
+
+// --- Shaders ---
+
+namespace {
+
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLightSpace;
+flat out float vUnlit;
+void main()
+{
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // model is translation * rotation * scale, so its normal matrix is rotation / scale: the
+    // columns' squared lengths give the scale without a matrix inverse per vertex.
+    mat3 m = mat3(model);
+    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(scale2, vec3(1e-12)));
+    vWorld = world.xyz;
+    vUv = aUv * iParams.xy;
+    vColor = iColor;
+    vUnlit = iParams.z;
+    vLightSpace = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLightSpace;
+flat in float vUnlit;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;      // times its intensity
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;      // start, end
+uniform vec3 uCameraPosition;
+uniform float uShadowStrength;  // 0: no shadows
+uniform float uShadowTexel;
+layout(location = 0) out vec4 fragColor;
+
+float SunVisibility(float facing)
+{
+    vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Surfaces turned away from the sun need a larger bias to stay free of acne.
+    float ref = p.z - mix(0.0025, 0.0006, facing);
+    float t = uShadowTexel;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), ref)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), ref)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-t, t), ref)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), ref));
+    return mix(1.0, lit * 0.25, uShadowStrength);
+}
+
+void main()
+{
+    vec4 base = vColor * texture(uTexture, vUv);
+    if (vUnlit > 0.5) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    float facing = max(dot(n, uSunDirection), 0.0);
+    float sun = facing > 0.0 ? facing * SunVisibility(facing) : 0.0;
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    vec3 lit = base.rgb * (ambient + uSunColor * sun);
+    float d = distance(vWorld, uCameraPosition);
+    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProjection;
+void main()
+{
+    gl_Position = uLightViewProjection * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main() {}
+)";
+
+constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8
+
+glm::vec3 Rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+std::vector<ShaderSource> SceneRenderer::Shaders()
+{
+    return {{"lit", kLitVertex, kLitFragment}, {"shadow", kShadowVertex, kShadowFragment}};
+}
+
+// --- Set-up ---
+
+SceneRenderer::~SceneRenderer()
+{
+    for (Mesh& m : meshes) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    for (GLuint t : textures)
+        if (t) glDeleteTextures(1, &t);
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (litProgram) glDeleteProgram(litProgram);
+    if (shadowProgram) glDeleteProgram(shadowProgram);
+}
+
+bool SceneRenderer::Init(bool es, std::string& error)
+{
+    const auto sources = Shaders();
+    litProgram = BuildProgram(sources[0], es, error);
+    if (!litProgram) return false;
+    shadowProgram = BuildProgram(sources[1], es, error);
+    if (!shadowProgram) return false;
+
+    uViewProjection = glGetUniformLocation(litProgram, "uViewProjection");
+    uLightViewProjection = glGetUniformLocation(litProgram, "uLightViewProjection");
+    uSunDirection = glGetUniformLocation(litProgram, "uSunDirection");
+    uSunColor = glGetUniformLocation(litProgram, "uSunColor");
+    uAmbient = glGetUniformLocation(litProgram, "uAmbient");
+    uFogColor = glGetUniformLocation(litProgram, "uFogColor");
+    uFogRange = glGetUniformLocation(litProgram, "uFogRange");
+    uCameraPosition = glGetUniformLocation(litProgram, "uCameraPosition");
+    uShadowStrength = glGetUniformLocation(litProgram, "uShadowStrength");
+    uShadowTexel = glGetUniformLocation(litProgram, "uShadowTexel");
+    uTexture = glGetUniformLocation(litProgram, "uTexture");
+    uShadowMap = glGetUniformLocation(litProgram, "uShadowMap");
+    uShadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete (status " + std::to_string(status) + ")";
+        return false;
+    }
+
+    glGenBuffers(1, &instanceVbo);
+    const std::string glErrors = TakeGlErrors();
+    if (!glErrors.empty()) {
+        error = "setting up the scene renderer raised " + glErrors;
+        return false;
+    }
+    return true;
+}
+
+SceneRenderer::Mesh& SceneRenderer::MeshFor(int id)
+{
+    if (static_cast<size_t>(id) >= meshes.size()) meshes.resize(static_cast<size_t>(id) + 1);
+    Mesh& m = meshes[static_cast<size_t>(id)];
+    if (m.vao) return m;
+    const MeshData data = MakeMesh(MeshPrimitive(id), MeshCapsuleAspect(id));
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, px)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return m;
+}
+
+GLuint SceneRenderer::TextureFor(int id)
+{
+    if (id <= 0) return whiteTexture;
+    if (static_cast<size_t>(id) >= textures.size()) textures.resize(static_cast<size_t>(id) + 1, 0);
+    GLuint& t = textures[static_cast<size_t>(id)];
+    if (t) return t;
+    const auto data = MakeTexture(TextureNames()[static_cast<size_t>(id - 1)]);
+    if (!data) return whiteTexture;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data->width, data->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+// --- Per frame ---
+
+void SceneRenderer::UploadInstances(const SceneGather& gather)
+{
+    const auto& batches = gather.batches();
+    batchOffsets.resize(batches.size());
+    size_t total = 0;
+    for (size_t i = 0; i < batches.size(); ++i) {
+        batchOffsets[i] = total;
+        total += batches[i].instances.size();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    if (total > instanceCapacity) instanceCapacity = std::max(total, instanceCapacity * 2);
+    // Orphan last frame's storage so the driver need not wait for draws still reading it.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    for (size_t i = 0; i < batches.size(); ++i)
+        if (!batches[i].instances.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(batchOffsets[i] * sizeof(Instance)),
+                            static_cast<GLsizeiptr>(batches[i].instances.size() * sizeof(Instance)),
+                            batches[i].instances.data());
+}
+
+void SceneRenderer::BindInstances(size_t firstInstance)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t base = firstInstance * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kInstanceAttrib + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(kInstanceAttrib + 4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, params)));
+}
+
+void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats)
+{
+    const auto& batches = gather.batches();
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const Batch& b = batches[i];
+        if (b.instances.empty() || b.transparent != transparent) continue;
+        if (shadowPass && !b.castShadows) continue;
+        Mesh& mesh = MeshFor(b.mesh);
+        glBindVertexArray(mesh.vao);
+        BindInstances(batchOffsets[i]);
+        if (!shadowPass) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+        ++stats.drawCalls;
+        if (!shadowPass) stats.instances += static_cast<int>(b.instances.size());
+    }
+    glBindVertexArray(0);
+}
+
+glm::mat4 SceneRenderer::LightMatrix(const SceneGather& gather, const glm::vec3& sunDirection) const
+{
+    // Fit the shadow box around the part of the town in front of the camera, and move it in whole
+    // shadow-map texels so shadow edges do not crawl as the camera moves.
+    const glm::vec3 camPos = gather.cameraPlacement.position;
+    const glm::vec3 camFwd = gather.cameraPlacement.rotation * glm::vec3(0, 0, 1);
+    const glm::vec3 focus = camPos + camFwd * (kShadowRadius * 0.6f);
+    const glm::vec3 up = std::abs(sunDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightRotation = glm::lookAtLH(glm::vec3(0), sunDirection, up);
+    glm::vec3 c = glm::vec3(lightRotation * glm::vec4(focus, 1));
+    const float texel = 2 * kShadowRadius / kShadowMapSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    constexpr float kDepth = 250.0f;
+    const glm::mat4 ortho = glm::orthoLH_NO(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
+                                            c.y + kShadowRadius, c.z - kDepth, c.z + kDepth);
+    return ortho * lightRotation;
+}
+
+void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawStats& stats)
+{
+    static const engine::Environment kDefaultEnvironment;
+    const engine::Environment& env = gather.environment ? *gather.environment : kDefaultEnvironment;
+    const engine::Color sky = gather.environment || !gather.camera ? env.sky : gather.camera->background;
+
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!gather.camera || gather.instanceCount() == 0) return;
+
+    UploadInstances(gather);
+    glm::vec3 sunDirection = -env.sunDirection.glm();
+    sunDirection = glm::length(sunDirection) > 1e-6f ? glm::normalize(sunDirection) : glm::vec3(0, 1, 0);
+    const glm::mat4 light = LightMatrix(gather, -sunDirection);
+    const bool shadows = env.shadows;
+
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        // Both faces cast: planes and open shapes have no back to catch the sun.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(uShadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
+        DrawBatches(gather, true, false, stats);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+        glViewport(0, 0, width, height);
+    }
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen (see Meshes.h)
+    glUseProgram(litProgram);
+    const glm::mat4 viewProjection = gather.projection * gather.view;
+    // Clip space to shadow-map texture space is applied in the shader (* 0.5 + 0.5).
+    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(uLightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
+    glUniform3fv(uSunDirection, 1, glm::value_ptr(sunDirection));
+    const glm::vec3 sunColor = Rgb(env.sunColor) * env.sunIntensity;
+    glUniform3fv(uSunColor, 1, glm::value_ptr(sunColor));
+    const glm::vec3 ambient = Rgb(env.ambient);
+    glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
+    const glm::vec3 fog = Rgb(env.fogColor);
+    glUniform3fv(uFogColor, 1, glm::value_ptr(fog));
+    glUniform2f(uFogRange, env.fogStart, env.fogEnd);
+    glUniform3fv(uCameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
+    glUniform1f(uShadowStrength, shadows ? 1.0f : 0.0f);
+    glUniform1f(uShadowTexel, 0.75f / kShadowMapSize);
+    glUniform1i(uTexture, 0);
+    glUniform1i(uShadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+
+    DrawBatches(gather, false, false, stats);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(gather, false, true, stats);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+}
+
+}  // namespace render
