@@ -1,0 +1,129 @@
+#include "platform/BuildSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::optional<BuildSettings>& Current()
+{
+    static std::optional<BuildSettings> settings;
+    return settings;
+}
+
+bool IsHex32(const std::string& v)
+{
+    return v.size() == 32 && std::all_of(v.begin(), v.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Store package names: letters, digits, '_' and '.', starting with a letter.
+bool IsApplicationId(const std::string& v)
+{
+    if (v.empty() || !std::isalpha(static_cast<unsigned char>(v[0]))) return false;
+    return std::all_of(v.begin(), v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; });
+}
+
+bool IsPrintable(const std::string& v)
+{
+    return !v.empty() && std::none_of(v.begin(), v.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+bool IsWebAddress(const std::string& v)
+{
+    return IsPrintable(v) && v.find(' ') == std::string::npos && (v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0);
+}
+
+struct Member {
+    const char* name;
+    std::string BuildSettings::*field;
+    bool (*valid)(const std::string&);
+    const char* expected;
+};
+constexpr Member kMembers[] = {
+    {"storeApplicationId", &BuildSettings::storeApplicationId, IsApplicationId, "a store package name such as com.example.game"},
+    {"publisherName", &BuildSettings::publisherName, IsPrintable, "a non-empty name without control characters"},
+    {"privacyPolicyUrl", &BuildSettings::privacyPolicyUrl, IsWebAddress, "an http:// or https:// address"},
+    {"adPublisherId", &BuildSettings::adPublisherId, IsHex32, "32 lower-case hexadecimal characters"},
+};
+
+std::filesystem::path ProgramFolder()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+BuildSettings BuildSettings::Parse(std::string_view text, std::string_view fileName)
+{
+    BuildSettings out;
+    const std::string where(fileName);
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Error(where + ": not a JSON object; using the built-in settings");
+        return out;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        const Member* m = std::find_if(std::begin(kMembers), std::end(kMembers), [&](const Member& mm) { return key == mm.name; });
+        if (m == std::end(kMembers)) {
+            Log::Error(where + ": unknown member '" + key + "' ignored");
+            continue;
+        }
+        if (!value.is_string() || !m->valid(value.get<std::string>())) {
+            Log::Error(where + ": member '" + key + "' must be " + m->expected + "; using the built-in value '" +
+                       out.*(m->field) + "'");
+            continue;
+        }
+        out.*(m->field) = value.get<std::string>();
+    }
+    return out;
+}
+
+BuildSettings BuildSettings::Load(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) Log::Error(file.string() + ": cannot be read; using the built-in settings");
+        return BuildSettings{};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string());
+}
+
+std::filesystem::path BuildSettings::SettingsFile()
+{
+    constexpr const char* kName = "settings.json";
+    if (const char* dir = std::getenv("BUSDRIVE_ASSETS"); dir && *dir) return std::filesystem::path(dir) / kName;
+    std::error_code ec;
+    const auto program = ProgramFolder();
+    if (!program.empty())
+        for (const auto& candidate : {program / "assets", program.parent_path() / "assets"})
+            if (std::filesystem::is_directory(candidate, ec)) return candidate / kName;
+    // This file sits in src/platform of the source tree, beside the assets folder's parent.
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / kName;
+}
+
+const BuildSettings& BuildSettings::Get()
+{
+    if (!Current()) Current() = Load(SettingsFile());
+    return *Current();
+}
+
+void BuildSettings::SetForTests(const BuildSettings& settings) { Current() = settings; }
+void BuildSettings::ResetForTests() { Current().reset(); }
+
+}  // namespace engine

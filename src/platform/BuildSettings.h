@@ -1,0 +1,36 @@
+#pragma once
+// The values a build supplies rather than the code: the store pages, the publisher, the privacy
+// policy and the ad publisher id. They come from one file, assets/settings.json; a member that is
+// missing keeps its built-in default, and a damaged file or member is named in one error line and
+// replaced by the default, so a bad settings file never stops the game.
+//
+//   { "storeApplicationId": "com.example.bus", "publisherName": "Example Games",
+//     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>" }
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct BuildSettings {
+    std::string storeApplicationId = "com.busdrive.citybus";
+    std::string publisherName = "Busdrive Games";
+    std::string privacyPolicyUrl = "https://busdrive.example.com/privacy";
+    std::string adPublisherId = "5f1c7e2a9b3d4c6e8a0b1d2f3e4a5b6c";
+
+    // The settings of this run: read from SettingsFile() on first use, then kept.
+    static const BuildSettings& Get();
+    // Reads a settings file; an absent file gives the defaults without complaint.
+    static BuildSettings Load(const std::filesystem::path& file);
+    static BuildSettings Parse(std::string_view text, std::string_view fileName);
+
+    // $BUSDRIVE_ASSETS/settings.json, else assets/ beside the program or one folder up, else the
+    // source tree's assets/ (a build run from its build folder).
+    static std::filesystem::path SettingsFile();
+
+    // Tests replace the run's settings, or drop them so the next Get reads the file again.
+    static void SetForTests(const BuildSettings& settings);
+    static void ResetForTests();
+};
+
+}  // namespace engine

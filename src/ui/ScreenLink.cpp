@@ -1,0 +1,9 @@
+#include "ui/ScreenLink.h"
+
+#include "ui/ShowScreen.h"
+
+void ScreenLink::OnClick()
+{
+    GameManager::Instance().PlayButtonSound();
+    ShowScreen(target);
+}
