@@ -1,0 +1,164 @@
+// BuildTown: the layout's boxes as static scene objects. Nothing here has a RigidBody, so every
+// collider is static; the ground is one triangle mesh of moderate tiles rather than one huge box,
+// which in single precision makes wheel rays miss.
+#include <algorithm>
+#include <string>
+
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "scenes/Town.h"
+
+using engine::Color;
+using engine::SceneObject;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kGroundHalf = 270;  // past the walls, so nothing at the edge stands over a void
+constexpr int kGroundTiles = 10;
+
+SceneObject& Place(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box)
+{
+    SceneObject& o = scene.CreateObject(name, &parent);
+    o.transform.localPosition = box.center;
+    o.transform.localRotation = engine::Quaternion::Euler(0, box.heading, 0);
+    return o;
+}
+
+engine::MeshRenderer& Draw(SceneObject& o, const TownBox& box, Vector2 tiling = {1, 1})
+{
+    auto& r = o.AddComponent<engine::MeshRenderer>();
+    r.primitive = box.round ? engine::Primitive::Cylinder : engine::Primitive::Box;
+    r.size = box.size;
+    r.color = box.color;
+    r.texture = box.texture;
+    r.textureTiling = tiling;
+    return r;
+}
+
+void Solid(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling)
+{
+    SceneObject& o = Place(scene, parent, name, box);
+    Draw(o, box, tiling);
+    o.AddComponent<engine::BoxCollider>(box.size);
+}
+
+void Flat(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling)
+{
+    SceneObject& o = Place(scene, parent, name, box);
+    auto& r = Draw(o, box, tiling);
+    r.castShadows = false;
+}
+
+void BuildGround(engine::Scene& scene, SceneObject& town)
+{
+    SceneObject& ground = scene.CreateObject("Ground", &town);
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+    const int n = kGroundTiles + 1;
+    const float step = 2 * kGroundHalf / kGroundTiles;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) vertices.push_back({-kGroundHalf + i * step, 0, -kGroundHalf + j * step});
+    for (int j = 0; j < kGroundTiles; ++j)
+        for (int i = 0; i < kGroundTiles; ++i) {
+            const int a = j * n + i, b = a + 1, c = a + n, d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    ground.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices));
+    auto& r = ground.AddComponent<engine::MeshRenderer>();
+    r.primitive = engine::Primitive::Plane;
+    r.size = {2 * kGroundHalf, 1, 2 * kGroundHalf};
+    r.color = Color::Hex(0x5f9a48);
+    r.texture = "grass";
+    r.textureTiling = {2 * kGroundHalf / 8, 2 * kGroundHalf / 8};
+    r.castShadows = false;
+}
+
+void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza)
+{
+    SceneObject& o = scene.CreateObject(plaza.name, &parent);
+    o.transform.localPosition = plaza.frontage;
+    o.transform.localRotation = engine::Quaternion::Euler(0, plaza.heading, 0);
+
+    SceneObject& paving = scene.CreateObject("Paving", &o);
+    paving.transform.localPosition = {0, 0.008f, plaza.depth * 0.5f};
+    auto& r = paving.AddComponent<engine::MeshRenderer>();
+    r.size = {plaza.length, 0.016f, plaza.depth};
+    r.color = Color::Hex(0xc9bfa8);
+    r.texture = "kerb";
+    r.textureTiling = {plaza.length / 2, plaza.depth / 2};
+    r.castShadows = false;
+
+    auto& nav = o.AddComponent<engine::NavSurface>();
+    nav.AddWalkableBox(plaza.walkCenter, plaza.walkSize);
+    int k = 0;
+    for (const TownBox& obstacle : plaza.obstacles) {
+        SceneObject& b = scene.CreateObject("Obstacle" + std::to_string(k++), &o);
+        b.transform.localPosition = plaza.ToLocal(obstacle.center);
+        Draw(b, obstacle);
+        b.AddComponent<engine::BoxCollider>(obstacle.size);
+        nav.AddObstacleBox(b.transform.localPosition, obstacle.size);
+    }
+}
+
+}  // namespace
+
+SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
+{
+    SceneObject& town = scene.CreateObject("Town");
+    BuildGround(scene, town);
+
+    SceneObject& roads = scene.CreateObject("Roads", &town);
+    int k = 0;
+    for (const TownBox& b : layout.roadSurfaces)
+        Flat(scene, roads, "Road" + std::to_string(k++), b, {1, b.size.z / b.size.x});
+    k = 0;
+    for (const TownBox& b : layout.junctions) Flat(scene, roads, "Junction" + std::to_string(k++), b, {1, 1});
+
+    SceneObject& pavements = scene.CreateObject("Pavements", &town);
+    k = 0;
+    for (const TownBox& b : layout.pavements)
+        Flat(scene, pavements, "Pavement" + std::to_string(k++), b, {b.size.x / 3, b.size.z / 3});
+
+    SceneObject& kerbs = scene.CreateObject("Kerbs", &town);
+    k = 0;
+    for (const TownBox& b : layout.kerbs) Solid(scene, kerbs, "Kerb" + std::to_string(k++), b, {1, b.size.z / 2});
+
+    SceneObject& buildings = scene.CreateObject("Buildings", &town);
+    k = 0;
+    for (const TownBox& b : layout.buildings)
+        Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4});
+
+    SceneObject& trees = scene.CreateObject("Trees", &town);
+    k = 0;
+    for (const TownBox& b : layout.trees) {
+        TownBox trunk = b;
+        trunk.round = true;
+        SceneObject& t = Place(scene, trees, "Tree" + std::to_string(k++), trunk);
+        Draw(t, trunk);
+        t.AddComponent<engine::BoxCollider>(b.size);
+        SceneObject& crown = scene.CreateObject("Crown", &t);
+        crown.transform.localPosition = {0, b.size.y * 0.5f + 1.5f, 0};
+        auto& r = crown.AddComponent<engine::MeshRenderer>();
+        r.primitive = engine::Primitive::Sphere;
+        r.size = {5, 4.5f, 5};
+        r.color = Color::Hex(0x3f7a34);
+    }
+
+    SceneObject& walls = scene.CreateObject("Walls", &town);
+    k = 0;
+    for (const TownBox& b : layout.walls)
+        Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1});
+
+    SceneObject& plazas = scene.CreateObject("Plazas", &town);
+    for (const Plaza& p : layout.plazas) BuildPlaza(scene, plazas, p);
+
+    SceneObject& freeRide = scene.CreateObject("FreeRidePoint", &town);
+    freeRide.transform.localPosition = layout.freeRidePosition;
+    freeRide.transform.localRotation = engine::Quaternion::Euler(0, layout.freeRideHeading, 0);
+    return town;
+}
