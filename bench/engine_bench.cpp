@@ -36,9 +36,9 @@ void BM_UpdateDispatch(benchmark::State& state)
         for (int i = 0; i < count; ++i) s.CreateObject("B").AddComponent<Counter>();
     });
     for (auto _ : state) e->Step(1.0f / 60);
-    state.counters["ns_per_OnUpdate"] = benchmark::Counter(
+    state.counters["s_per_OnUpdate"] = benchmark::Counter(
         static_cast<double>(count) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -68,9 +68,9 @@ void BM_RoutineResume(benchmark::State& state)
     });
     e->Step(1.0f / 60);
     for (auto _ : state) e->Step(1.0f / 60);
-    state.counters["ns_per_resume"] = benchmark::Counter(
+    state.counters["s_per_resume"] = benchmark::Counter(
         static_cast<double>(count) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
