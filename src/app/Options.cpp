@@ -10,8 +10,8 @@ ParseResult ParseOptions(int argc, char** argv)
     app.set_version_flag("--version", std::string("busdrive ") + "0.1.0");
     app.add_flag("--headless", o.headless, "Run without a window (tests, scripts, autopilot)");
     app.add_option("--data-dir", o.dataDir, "Folder for the preference store and save file");
-    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", o.seconds, "Stop after this many seconds of frames")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(1L, 1000000000L));
+    app.add_option("--seconds", o.seconds, "Stop after this many seconds of frames")->check(CLI::Range(0.001, 1.0e7));
     app.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the window at the end of the run");
     app.add_option("--flow", o.flow, "Menu flow")->check(CLI::IsMember({"main", "simple"}));
