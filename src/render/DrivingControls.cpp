@@ -37,7 +37,15 @@ float Wrap180(float deg)
 void DrivingControls::Update(const engine::VehicleController* vehicle, const std::vector<ControlPointer>& pointers,
                              float padSteer, float unscaledDelta)
 {
-    shown = vehicle != nullptr;
+    const float tilt = vehicle ? engine::Input::acceleration().x * vehicle->tiltSensitivity : 0.0f;
+    Update(vehicle != nullptr, vehicle ? SchemeOf(*vehicle) : SteeringScheme::Buttons, tilt, pointers, padSteer,
+           unscaledDelta);
+}
+
+void DrivingControls::Update(bool driving, SteeringScheme drivenScheme, float tilt,
+                             const std::vector<ControlPointer>& pointers, float padSteer, float unscaledDelta)
+{
+    shown = driving;
     gas = brake = left = right = handbrake = false;
     if (!shown) {
         wheel = 0;
@@ -45,8 +53,8 @@ void DrivingControls::Update(const engine::VehicleController* vehicle, const std
         engine::VehicleInputs::Reset();
         return;
     }
-    scheme = SchemeOf(*vehicle);
-    tiltSteer = std::clamp(engine::Input::acceleration().x * vehicle->tiltSensitivity, -1.0f, 1.0f);
+    scheme = drivenScheme;
+    tiltSteer = std::clamp(tilt, -1.0f, 1.0f);
     bool wheelHeld = false;
     for (const ControlPointer& p : pointers) {
         if (kGas.Contains(p.canvas)) gas = true;

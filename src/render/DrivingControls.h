@@ -41,10 +41,13 @@ public:
 
     static SteeringScheme SchemeOf(const engine::VehicleController& v);
 
-    // pointers: the pointers held down that the UI did not take. Writes engine::VehicleInputs.
-    // padSteer: a gamepad's stick for the wheel scheme when no finger holds the wheel (0 if none).
+    // vehicle: the one driven, none when nothing is. pointers: the pointers held down that the UI
+    // did not take. padSteer: a gamepad's stick for the wheel when no finger holds it (0 if none).
+    // Writes engine::VehicleInputs.
     void Update(const engine::VehicleController* vehicle, const std::vector<ControlPointer>& pointers, float padSteer,
                 float unscaledDelta);
+    void Update(bool driving, SteeringScheme scheme, float tiltSteer, const std::vector<ControlPointer>& pointers,
+                float padSteer, float unscaledDelta);
     // True when a press at this canvas point would land on a control (so it is not a UI miss).
     bool Covers(const engine::Vector2& canvas) const;
     void Draw(ImDrawList* list, const CanvasMapping& mapping, const UiRenderer& ui, const std::string& tiltSource) const;
