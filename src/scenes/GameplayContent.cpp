@@ -38,6 +38,7 @@ constexpr float kRoadHalf = 6.0f;
 constexpr float kStopLength = 14.0f;        // along the road
 constexpr float kStopHeight = 4.0f;
 constexpr float kPassengerWalkSpeed = 4.0f; // m/s: brisk, so boarding takes seconds, not a minute
+constexpr float kBoardingReach = 0.9f;
 constexpr float kWheelColliderRadius = 0.25f;  // clear of the ground even with the springs fully in
 
 MeshRenderer& Mesh(SceneObject& o, Primitive primitive, const Vector3& size, Color color, const Vector3& offset = {})
@@ -154,8 +155,9 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     agent.radius = 0.35f;
     agent.height = 1.8f;
     // Solid buses pass through triggers, so boarding is a trigger event and no passenger can
-    // shove a bus.
-    auto& collider = p.AddComponent<engine::CapsuleCollider>(0.35f, 1.8f, Vector3(0, 0.9f, 0));
+    // shove a bus. The volume is the person's reach, wider than the agent: a door marks the
+    // boarding place a little out from the body, and whoever stands on it must touch the bus.
+    auto& collider = p.AddComponent<engine::CapsuleCollider>(kBoardingReach, 1.8f, Vector3(0, 0.9f, 0));
     collider.isTrigger = true;
     auto& passenger = p.AddComponent<Passenger>();
     passenger.speed = kPassengerWalkSpeed;
