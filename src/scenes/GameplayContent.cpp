@@ -1,7 +1,6 @@
 // Buses and levels of the gameplay scene, built from their records.
 //
 // Index
-//   --- Wheel visuals ---
 //   --- Buses ---
 //   --- Stops and passengers ---
 //   --- Levels ---
@@ -18,6 +17,7 @@
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Vehicle.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -39,7 +39,6 @@ constexpr float kStopLength = 14.0f;        // along the road
 constexpr float kStopHeight = 4.0f;
 constexpr float kPassengerWalkSpeed = 4.0f; // m/s: brisk, so boarding takes seconds, not a minute
 constexpr float kBoardingReach = 0.9f;
-constexpr float kWheelColliderRadius = 0.25f;  // clear of the ground even with the springs fully in
 
 MeshRenderer& Mesh(SceneObject& o, Primitive primitive, const Vector3& size, Color color, const Vector3& offset = {})
 {
@@ -59,24 +58,6 @@ SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, 
     o.transform.localRotation = rotation;
     return o;
 }
-
-// --- Wheel visuals ---
-
-// Puts each wheel object where the driving model has its wheel: steering, spin and suspension.
-// Late, so it shows the poses of the frame's last physics step.
-class WheelVisuals : public engine::Behaviour {
-public:
-    std::vector<engine::Handle<SceneObject>> wheels;  // in the order of the vehicle's wheel settings
-
-    void OnLateUpdate() override
-    {
-        engine::VehicleController* controller = object().GetComponent<engine::VehicleController>();
-        if (!controller || !controller->attached()) return;
-        const auto& poses = controller->wheelPoses();
-        for (size_t i = 0; i < wheels.size() && i < poses.size(); ++i)
-            if (SceneObject* w = wheels[i].Get()) w->transform.SetPositionAndRotation(poses[i].position, poses[i].rotation);
-    }
-};
 
 // --- Buses ---
 
@@ -228,9 +209,9 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
              {towardsBody * (gap - 0.02f), s.groundClearance + s.chassisSize.y * 0.4f, 0});
     }
 
+    // The controller moves every object named after a wheel under "Wheels" with its wheel. The
+    // parking bay reads the front-left wheel and the rearmost right one by their tags.
     SceneObject& wheels = Child(scene, root, "Wheels");
-    auto& visuals = root.AddComponent<WheelVisuals>();
-    // The parking bay watches the front-left wheel and the rearmost right one.
     int rearRight = -1;
     for (size_t i = 0; i < s.wheels.size(); ++i)
         if (s.wheels[i].position.x > 0 && (rearRight < 0 || s.wheels[i].position.z < s.wheels[rearRight].position.z))
@@ -238,18 +219,14 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     for (size_t i = 0; i < s.wheels.size(); ++i) {
         const engine::WheelSettings& w = s.wheels[i];
         SceneObject& wheel = Child(scene, wheels, w.name, w.position);
+        wheel.AddComponent<engine::WheelCollider>(s.wheelRadius, s.wheelRadius * 0.6f);
+        if (w.name == "FL") wheel.tag = "WheelFLCollider";
+        else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
         SceneObject& tyre = Child(scene, wheel, "Tyre", {}, Quaternion::Euler(0, 0, 90));
-        Mesh(tyre, Primitive::Cylinder, {s.wheelRadius * 2, 0.38f, s.wheelRadius * 2}, Color::Hex(0x1c1c1c));
+        Mesh(tyre, Primitive::Cylinder, {s.wheelRadius * 2, s.wheelRadius * 0.55f, s.wheelRadius * 2}, Color::Hex(0x1c1c1c));
         SceneObject& hub = Child(scene, tyre, "Hub");
-        Mesh(hub, Primitive::Cylinder, {s.wheelRadius * 1.1f, 0.4f, s.wheelRadius * 1.1f}, Color::Hex(0xb0b0b0));
-        visuals.wheels.emplace_back(&wheel);
-
-        const bool frontLeft = w.name == "FL";
-        if (frontLeft || static_cast<int>(i) == rearRight) {
-            SceneObject& marker = Child(scene, wheels, frontLeft ? "WheelFLCollider" : "WheelRR2Collider", w.position);
-            marker.tag = frontLeft ? "WheelFLCollider" : "WheelRR2Collider";
-            marker.AddComponent<engine::SphereCollider>(kWheelColliderRadius);
-        }
+        Mesh(hub, Primitive::Cylinder, {s.wheelRadius * 1.1f, s.wheelRadius * 0.6f, s.wheelRadius * 1.1f},
+             Color::Hex(0xb0b0b0));
     }
 
     root.AddComponent<Player>();

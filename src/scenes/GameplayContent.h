@@ -2,10 +2,10 @@
 // Builders for the gameplay scene's mission content: one bus from its record, one level from its
 // record. Both come out inactive, as the game controller expects them.
 //
-// A bus: root "BusN" (RigidBody, BusController, Player, wheel visuals) with the children "Body"
-// (the solid body box, tag "Player"), "FollowedObject", "Arrow" (LookAtBehaviour), "Doors" (one
-// child per door) and "Wheels" (one child per wheel; the front-left and the rearmost right wheel
-// carry small solid spheres tagged "WheelFLCollider" and "WheelRR2Collider").
+// A bus: root "BusN" (RigidBody, BusController, Player) with the children "Body" (the solid body
+// box, tag "Player"), "FollowedObject", "Arrow" (LookAtBehaviour), "Doors" (one child per door)
+// and "Wheels" (one child per wheel with its WheelCollider; the front-left and the rearmost
+// right wheel are tagged "WheelFLCollider" and "WheelRR2Collider").
 //
 // A level: root "LevelN" (Level) with "PlayerSpawningPoint", "PickupPoint" (trigger, tag
 // "PickupPoint"), "Destination" (trigger, tag "Destination"), "Passengers" (one tagged Passenger
