@@ -1,9 +1,9 @@
 // The gameplay scene under load: the largest level with its bus driving and every passenger
 // walking, headless. Three figures:
 //   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us)
-//   BareWorldFrame    the same bodies and agents in a bare Bullet world and dtCrowd, stepped without
-//                     the engine layer; engine / bare is the ratio of the medians (target <= 1.3),
-//                     printed by GameplayFrame once both have run
+//   EngineVersusBare  the same frames against the same bodies and agents in a bare Bullet world and
+//                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
+//                     medians (target <= 1.3)
 //   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms)
 //
 //   ./bench_gameplay_bench --benchmark_repetitions=1
@@ -66,8 +66,6 @@ double PercentileMicros(std::vector<double> v, double p)
     std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
     return v[k];
 }
-
-double engineMedian = 0, bareMedian = 0;
 
 int LargestLevel()
 {
@@ -510,8 +508,7 @@ void GameplayFrame(benchmark::State& state)
         m.engine->Step(kFrame);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
-    engineMedian = MedianMicros(micros);
-    state.counters["median_us"] = engineMedian;
+    state.counters["median_us"] = MedianMicros(micros);
     state.counters["p95_us"] = PercentileMicros(micros, 0.95);
     state.counters["walkers"] = static_cast<double>(m.walkers.size());
     if (auto* physics = m.engine->ActiveScene().FindSystem<engine::PhysicsWorld>())
@@ -522,25 +519,32 @@ void GameplayFrame(benchmark::State& state)
     engine::Time::Reset();
 }
 
-void BareWorldFrame(benchmark::State& state)
+// Engine and bare world frames taken turn about in one loop, so a machine that gets busier during
+// the run slows both alike and the ratio stays honest.
+void EngineVersusBare(benchmark::State& state)
 {
     Quiet();
     if (!LoadContent()) return state.SkipWithError("content");
-    LoadedMission m = LoadMission();  // the same scene, read for its bodies and agents
+    LoadedMission m = LoadMission();
     const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(LargestLevel() - 1)];
     BareWorld bare(m.engine->ActiveScene(), record);
-    std::vector<double> micros;
-    double now = 0;
+    std::vector<double> engineMicros, bareMicros;
+    double bareNow = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        bare.Step(kFrame, now);
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        now += kFrame;
+        Drive(*m.bus, engine::Time::now);
+        TurnWalkersAround(m);
+        auto t0 = Clock::now();
+        m.engine->Step(kFrame);
+        engineMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        t0 = Clock::now();
+        bare.Step(kFrame, bareNow);
+        bareMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        bareNow += kFrame;
     }
-    bareMedian = MedianMicros(micros);
-    state.counters["median_us"] = bareMedian;
-    state.counters["p95_us"] = PercentileMicros(micros, 0.95);
-    if (engineMedian > 0) state.counters["engine_over_bare"] = engineMedian / bareMedian;
+    const double e = MedianMicros(engineMicros), b = MedianMicros(bareMicros);
+    state.counters["engine_median_us"] = e;
+    state.counters["bare_median_us"] = b;
+    state.counters["engine_over_bare"] = b > 0 ? e / b : 0;
     benchmark::DoNotOptimize(bare.touching);
     m.engine.reset();
     engine::Time::Reset();
@@ -567,7 +571,7 @@ void SceneLoad(benchmark::State& state)
 // 3600 frames: a minute of play, so the bus goes through several forward and reverse runs and
 // every walker turns round many times.
 BENCHMARK(GameplayFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareWorldFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineVersusBare)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SceneLoad)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
