@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/MissionStart.h"
 #include "app/Script.h"
 #include "app/ScriptLog.h"
 #include "core/GameManager.h"
@@ -92,7 +93,12 @@ int RunGame(const Options& options)
 #ifdef BUSDRIVE_WITH_WINDOW
         if (window) window->Attach(engine);
 #endif
-        engine.Start(kSplashSceneIndex);
+        if (const int rc = StartFirstScene(engine, options); rc != 0) {
+#ifdef BUSDRIVE_WITH_WINDOW
+            if (window) window->Detach();
+#endif
+            return engine::Preferences::Close(), rc;
+        }
 
         const RunLimits limits(options);
         long frames = 0;
