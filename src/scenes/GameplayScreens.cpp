@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "gameplay/GameController.h"
 #include "gameplay/GamePlayUI.h"
 #include "gameplay/LevelComplete.h"
-#include "gameplay/MobileControls.h"
 #include "gameplay/Player.h"
 #include "gameplay/Timer.h"
 #include "platform/Scene.h"
@@ -57,22 +55,8 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     slider.maxValue = static_cast<float>(Player::kHurdlesToFail);
     slider.wholeNumbers = true;
 
-    // The steering scheme button of the vehicle controller (picture of scheme n at entry n - 1).
-    auto& controlsButton = MakeButton(hud, "ControlsButton", "", {-20, 20}, {88, 88}, palette::kSecondary, nullptr,
-                                      kBottomRight);
-    auto& controlsImage = MakeImage(controlsButton.object(), "Icon", {0, 0}, {56, 56}, palette::kText, kCenter,
-                                    engine::Image::Shape::Icon, "controls_buttons");
-    auto& controls = controlsButton.object().AddComponent<MobileControls>();
-    controls.controlButtonSprites = {"controls_buttons", "controls_tilt", "controls_wheel"};
-    controls.controlbuttonImage = &controlsImage;
-    controlsButton.AddListener([&controls] { controls.OnControlsButton(); });
-
-    MakeButton(hud, "ChangeCarButton", "", {-128, 20}, {88, 88}, palette::kSecondary,
-               [] {
-                   if (GameController* controller = GameManager::CONTROLLER.Get()) controller->ChangeCar();
-               },
-               kBottomRight, "bus");
-    MakeButton(hud, "RefillButton", "", {-236, 20}, {88, 88}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
+    // The steering-scheme, camera and bus-change buttons are the driving controls' (DriveControls).
+    MakeButton(hud, "RefillButton", "", {-20, 20}, {88, 88}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
                kBottomRight, "fuel");
 
     // Refill indicator: a bar and its percentage, hidden until a refill runs.
