@@ -308,6 +308,8 @@ void Autopilot::Update(float dt)
         car = vehicle;
         target.Reset();
         driver_.Clear();
+        // Looked up once per vehicle: a scene-wide search every frame costs more than the driving.
+        hud = vehicle ? vehicle->scene().FindFirst<GamePlayUI>() : nullptr;
     }
     if (!vehicle) {
         phase_ = Phase::Idle;
@@ -321,8 +323,8 @@ void Autopilot::Update(float dt)
 
     // The reminder (reached the destination with nobody aboard) is closed at once, as a player
     // would, so the drive to the pickup goes on at full speed.
-    if (GamePlayUI* hud = vehicle->scene().FindFirst<GamePlayUI>())
-        if (engine::SceneObject* reminder = hud->emptyTankMessage.Get(); reminder && reminder->activeInHierarchy())
+    if (GamePlayUI* screen = hud.Get())
+        if (engine::SceneObject* reminder = screen->emptyTankMessage.Get(); reminder && reminder->activeInHierarchy())
             if (engine::Transform* close = reminder->transform.Find("CloseButton"))
                 if (engine::Button* button = close->object().GetComponent<engine::Button>(); button && button->Click())
                     ++reminders;

@@ -20,6 +20,7 @@
 namespace engine {
 class SceneObject;
 }
+class GamePlayUI;
 
 struct DriverTuning {
     float cruiseKmh = 42;       // on straight roads
@@ -104,5 +105,6 @@ private:
     Phase phase_ = Phase::Idle;
     engine::Handle<engine::SceneObject> target;
     engine::Handle<engine::VehicleController> car;
+    engine::Handle<GamePlayUI> hud;
     int reminders = 0;
 };
