@@ -1,5 +1,6 @@
 #include "app/Campaign.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int kLevels = 10;
+// Longer than any level's clock: a mission always ends by itself before this.
+constexpr double kMaxMissionSeconds = 1200;
 constexpr const char* kNextButton = "Canvas/LevelComplete/DialogueBG/Next";
 
 bool Ended(const GameManager& gm) { return gm.gameStatus == GAME_STATUS::SUCCESS || gm.gameStatus == GAME_STATUS::GAME_OVER; }
@@ -99,36 +102,38 @@ int RunAutopilotMission(engine::Engine& engine, const Options& options, const st
 {
     Autopilot pilot(GameTown().roads);
     const double limit = LevelTimeOf(GameManager::Instance().currentLevel) + 30;
-    const MissionResult r = PlayMission(engine, pilot, step, options.frameSeconds, limit > 30 ? limit : 1200);
+    const MissionResult r = PlayMission(engine, pilot, step, options.frameSeconds, limit > 30 ? limit : kMaxMissionSeconds);
     std::cout << ResultLine(r) << std::endl;
     return r.result == GAME_STATUS::SUCCESS ? 0 : 1;
 }
 
-int RunCampaign(engine::Engine& engine, const Options& options, const std::function<void()>& step)
+std::vector<MissionResult> PlayCampaign(engine::Engine& engine, const Options& options, const std::function<void()>& step)
 {
     Autopilot pilot(GameTown().roads);
     std::vector<MissionResult> results;
-    int exitCode = 0;
     for (int level = 1; level <= kLevels; ++level) {
-        const MissionResult r = PlayMission(engine, pilot, step, options.frameSeconds, 1200);
-        results.push_back(r);
-        if (r.result != GAME_STATUS::SUCCESS) {
-            exitCode = 1;
-            break;
-        }
-        if (level == kLevels) break;
+        results.push_back(PlayMission(engine, pilot, step, options.frameSeconds, kMaxMissionSeconds));
+        if (results.back().result != GAME_STATUS::SUCCESS || level == kLevels) break;
         // On to the next level as a player would: the results screen's Next button.
         engine::SceneObject* next = engine.ActiveScene().Find(kNextButton);
         engine::Button* button = next ? next->GetComponent<engine::Button>() : nullptr;
         if (!button || !button->Click()) {
             std::cerr << "busdrive: no Next button on the results screen of level " << level << "\n";
-            exitCode = 1;
             break;
         }
     }
+    return results;
+}
+
+int RunCampaign(engine::Engine& engine, const Options& options, const std::function<void()>& step)
+{
+    const std::vector<MissionResult> results = PlayCampaign(engine, options, step);
     std::cout << CampaignTable(results);
     std::cout << "LEVEL " << engine::Preferences::GetInt(AppConstants::LEVEL, 0) << ", SCORES "
               << engine::Preferences::GetInt(AppConstants::SCORES, 0) << ", TOTAL_STARS "
               << engine::Preferences::GetInt(AppConstants::TOTAL_STARS, 0) << std::endl;
-    return exitCode;
+    const bool all = results.size() == static_cast<size_t>(kLevels) &&
+                     std::all_of(results.begin(), results.end(),
+                                 [](const MissionResult& r) { return r.result == GAME_STATUS::SUCCESS; });
+    return all ? 0 : 1;
 }

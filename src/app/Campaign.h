@@ -30,6 +30,9 @@ struct MissionResult {
 MissionResult PlayMission(engine::Engine& engine, Autopilot& pilot, const std::function<void()>& step,
                           double frameSeconds, double maxSimSeconds);
 
+// Levels 1..10 from the running first mission, on through Next, until one fails.
+std::vector<MissionResult> PlayCampaign(engine::Engine& engine, const Options& options, const std::function<void()>& step);
+
 // The whole programs: exit code 0 when every mission played succeeded, 1 otherwise.
 int RunAutopilotMission(engine::Engine& engine, const Options& options, const std::function<void()>& step);
 int RunCampaign(engine::Engine& engine, const Options& options, const std::function<void()>& step);
