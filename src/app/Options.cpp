@@ -44,6 +44,10 @@ ParseResult ParseOptions(int argc, char** argv)
         std::cerr << "busdrive: --free-ride and --level cannot go together\n\n" << app.help();
         return {std::nullopt, 2};
     }
+    if (o.autopilot && o.freeRide && o.script.empty()) {
+        std::cerr << "busdrive: --autopilot plays missions; a free ride has none (use --level N)\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
     if (o.campaign && (o.level || o.freeRide)) {
         std::cerr << "busdrive: --campaign plays every level; drop --level/--free-ride\n\n" << app.help();
         return {std::nullopt, 2};

@@ -96,7 +96,9 @@ int RunGame(const Options& options)
     {
         engine::Engine engine(MainBuildList());
         Options start = options;
-        if (options.campaign) start.level = 1;
+        // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
+        // no script takes it through the menus.
+        if (options.campaign || (options.autopilot && !script && !options.level)) start.level = 1;
         if (const int rc = StartFirstScene(engine, start); rc != 0) return engine::Preferences::Close(), rc;
 
         const RunLimits limits(options);
