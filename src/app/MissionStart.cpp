@@ -23,10 +23,11 @@ bool InRange(const char* flag, int value, size_t count)
 
 int StartFirstScene(engine::Engine& engine, const Options& options)
 {
-    if (const std::string error = GameContent::Load(); !error.empty()) {
-        std::cerr << "busdrive: " << error << "\n";
-        return 2;
-    }
+    if (!GameContent::Current())
+        if (const std::string error = GameContent::Load(); !error.empty()) {
+            std::cerr << "busdrive: " << error << "\n";
+            return 2;
+        }
     const GameContent& content = *GameContent::Current();
     const bool mission = options.level || options.vehicle || options.freeRide;
     if (!mission) {

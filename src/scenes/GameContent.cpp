@@ -1,5 +1,6 @@
 #include "scenes/GameContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@ using Json = nlohmann::json;
 
 // How far off its lane centre a spawn may stand and still count as on the road.
 constexpr float kSpawnLaneSlack = 3.5f;
+constexpr float kSpawnHeadingSlackDeg = 30;
 
 std::optional<GameContent>& Slot()
 {
@@ -143,6 +145,17 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
             else if (r.ok() && town.roads.DistanceToLane(level.spawnPosition) > kSpawnLaneSlack)
                 r.Fail("spawn.position", "is not on a road lane (" + Num(town.roads.DistanceToLane(level.spawnPosition)) +
                                              " m from the nearest), got " + Shown((*spawn)["position"]));
+            if (r.ok()) {
+                // A bus spawned across the road starts with its nose in a kerb.
+                const RoadPoint at = town.roads.Nearest(level.spawnPosition);
+                const float along = HeadingOf(town.roads.Tangent(at.edge, at.along));
+                const float off = std::min(std::abs(engine::Mathf::DeltaAngle(level.spawnHeading, along)),
+                                           std::abs(engine::Mathf::DeltaAngle(level.spawnHeading, along + 180)));
+                if (off > kSpawnHeadingSlackDeg)
+                    r.Fail("spawn.heading", "must follow the road, which runs at " + Num(std::round(along)) + " or " +
+                                                Num(std::fmod(std::round(along) + 180, 360)) + " degrees there, got " +
+                                                Num(level.spawnHeading));
+            }
         }
     }
 

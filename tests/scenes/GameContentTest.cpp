@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "field 'destination' must differ from the pickup"},
         BadLevels{"spawn off the road", Replace(kOneLevel, "[3, 0.2, -30]", "[40, 0.2, -40]"),
                   "field 'spawn.position' is not on a road lane"},
+        BadLevels{"spawn across the road", Replace(kOneLevel, "\"heading\": 0", "\"heading\": 90"),
+                  "field 'spawn.heading' must follow the road, which runs at 0 or 180 degrees there, got 90"},
         BadLevels{"spawn outside", Replace(kOneLevel, "[3, 0.2, -30]", "[3, 0.2, -900]"),
                   "field 'spawn.position' lies outside the town's walls"},
         BadLevels{"typo", Replace(kOneLevel, "\"LevelTime\"", "\"LevelTim\": 1, \"LevelTime\""),
@@ -163,6 +165,11 @@ TEST(ShippedLevels, GrowHarderAndLeaveTimeForAFairDrive)
         const StopVolume pickup = StopVolumeOf(town.plazas[static_cast<size_t>(l.pickupPlaza)]);
         const StopVolume drop = StopVolumeOf(town.plazas[static_cast<size_t>(l.destinationPlaza)]);
         EXPECT_GT(engine::Vector3::Distance(pickup.center, drop.center), 150) << "missions should differ";
+        // The spawn keeps to the right-hand lane of the way it faces.
+        const RoadPoint road = town.roads.Nearest(l.spawnPosition);
+        const engine::Vector3 facing = HeadingVector(l.spawnHeading);
+        const engine::Vector3 right{facing.z, 0, -facing.x};
+        EXPECT_GT(engine::Vector3::Dot(l.spawnPosition - road.point, right), 1.5f) << "spawned in the oncoming lane";
         const Route first = town.roads.Plan(l.spawnPosition, l.spawnHeading, pickup.center);
         ASSERT_TRUE(first.found);
         const auto& lane = first.lane;
