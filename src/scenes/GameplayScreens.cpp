@@ -37,9 +37,8 @@ GamePlayUI& BuildHud(SceneObject& canvas)
                                    engine::Text::Align::Left);
 
     // Countdown, top middle: the level timer sits on its own label.
-    SceneObject& clock = MakeRect(hud, "Clock", {0, -20}, {240, 72}, kTop);
-    MakeImage(clock, "Background", {0, 0}, {240, 72}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
-    auto& countdown = MakeText(clock, "Countdown", "00:00", {0, 0}, {220, 64}, 44, palette::kText);
+    MakeImage(hud, "ClockBackground", {0, -20}, {240, 72}, palette::kPanel, kTop, engine::Image::Shape::RoundedRectangle);
+    auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -24}, {220, 64}, 44, palette::kText, kTop);
     countdown.bold = true;
     countdown.object().AddComponent<Timer>();
 
