@@ -54,6 +54,7 @@ protected:
         Frames(10, kFrame);  // settle on the suspension
     }
     static constexpr float kFrame = 1.0f / 30.0f;
+    float bendTop = 0;
 
     // Drives to goal; returns the seconds it took, or -1. Tracks the worst distance from a lane.
     float DriveTo(RouteDriver& driver, Vector3 goal, float limit, float* worstOffLane = nullptr, float* top = nullptr)
@@ -68,6 +69,8 @@ protected:
                 Vector3::Distance(p, driver.path().front()) > 25)
                 *worstOffLane = std::max(*worstOffLane, driver.crossTrack());
             if (top) *top = std::max(*top, car->speedKmh());
+            // Wheels turned past 15 degrees: a bend of under about 26 m radius, taken slowly.
+            if (std::abs(car->steerAngle()) > 15) bendTop = std::max(bendTop, car->speedKmh());
             if (std::getenv("BUSDRIVE_TRACE") && i % 15 == 0)
                 std::printf("t=%.1f pos=%.1f,%.1f head=%.0f v=%.1f state=%d idx/rem=%.0f steer=%.2f thr=%.2f br=%.2f xt=%.1f\n",
                             i * kFrame, p.x, p.z, HeadingOf(car->transform().forward()), car->speedKmh(),
@@ -96,6 +99,7 @@ TEST_F(AutopilotTest, DrivesAcrossTownInItsLaneAndStopsAtTheGoal)
         const Vector3 goal = laneGoal(edge);
         SCOPED_TRACE(::testing::Message() << "goal " << goal.x << "," << goal.z);
         float worst = 0, top = 0;
+        bendTop = 0;
         const float seconds = DriveTo(driver, goal, 300, &worst, &top);
         ASSERT_GT(seconds, 0) << "at " << car->transform().position().x << "," << car->transform().position().z
                               << " after " << driver.plans() << " plans, " << driver.recoveries() << " recoveries";
@@ -103,6 +107,7 @@ TEST_F(AutopilotTest, DrivesAcrossTownInItsLaneAndStopsAtTheGoal)
         EXPECT_LT(std::hypot(p.x - goal.x, p.z - goal.z), 2.5f);
         EXPECT_LT(worst, 2.5f) << "kept to its lane";
         EXPECT_GT(top, 25.0f) << "cruised on the straights";
+        EXPECT_LT(bendTop, 0.75f * top) << "slowed for the bends";
         EXPECT_EQ(driver.recoveries(), 0);
     }
 }
