@@ -105,7 +105,7 @@ protected:
         Frames(1, kFrame);
     }
 
-    static constexpr float kFrame = 0.05f;
+    static constexpr float kFrame = 0.03125f;  // exact in binary
 
     // Steps frames of kFrame for this many seconds of unscaled time.
     void Run(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
