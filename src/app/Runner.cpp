@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/Autopilot.h"
+#include "app/Campaign.h"
 #include "app/MissionStart.h"
 #include "app/Script.h"
 #include "app/ScriptLog.h"
@@ -13,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
+#include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
 #include "app/WindowRunner.h"
 #endif
@@ -20,6 +23,23 @@
 namespace {
 
 struct RunBoundReached {};
+
+// A new empty folder under the system's temporary folder, removed with everything in it at the end.
+struct FreshFolder {
+    std::filesystem::path path;
+    FreshFolder()
+    {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path = std::filesystem::temp_directory_path() / ("busdrive-campaign-" + std::to_string(stamp));
+    }
+    ~FreshFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    FreshFolder(const FreshFolder&) = delete;
+    FreshFolder& operator=(const FreshFolder&) = delete;
+};
 
 class RunLimits {
 public:
@@ -42,8 +62,12 @@ int RunGame(const Options& options)
     engine::Log::SetEcho(options.quiet ? engine::Log::Echo::ErrorsOnly : engine::Log::Echo::All);
     ScriptLog::Capture();  // start capturing before anything logs
 
-    engine::DataFolder::SetRoot(options.dataDir.empty() ? engine::DataFolder::DefaultRoot()
-                                                        : std::filesystem::path(options.dataDir));
+    // A campaign without a data folder of its own plays on a fresh one, never on the player's.
+    std::optional<FreshFolder> fresh;
+    if (options.campaign && options.dataDir.empty()) fresh.emplace();
+    engine::DataFolder::SetRoot(fresh                     ? fresh->path
+                                : options.dataDir.empty() ? engine::DataFolder::DefaultRoot()
+                                                          : std::filesystem::path(options.dataDir));
     std::string error;
     if (!engine::DataFolder::Prepare(error)) {
         std::cerr << "busdrive: " << error << "\n";
@@ -90,10 +114,14 @@ int RunGame(const Options& options)
     int exitCode = 0;
     {
         engine::Engine engine(MainBuildList());
+        Options start = options;
+        // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
+        // no script takes it through the menus.
+        if (options.campaign || (options.autopilot && !script && !options.level)) start.level = 1;
 #ifdef BUSDRIVE_WITH_WINDOW
         if (window) window->Attach(engine);
 #endif
-        if (const int rc = StartFirstScene(engine, options); rc != 0) {
+        if (const int rc = StartFirstScene(engine, start); rc != 0) {
 #ifdef BUSDRIVE_WITH_WINDOW
             if (window) window->Detach();
 #endif
@@ -115,9 +143,27 @@ int RunGame(const Options& options)
             ++frames;
         };
 
-        if (script) {
+        if (!script && (options.campaign || options.autopilot)) {
+            try {
+                exitCode = options.campaign ? RunCampaign(engine, options, step) : RunAutopilotMission(engine, options, step);
+            } catch (const RunBoundReached&) {
+                std::cerr << "busdrive: the run ended (--frames/--seconds) before the missions did\n";
+                exitCode = 1;
+            }
+        } else if (script) {
+            // The script's "autopilot on|off" (and --autopilot) hand the wheel to the built-in driver.
+            Autopilot pilot(GameTown().roads);
+            bool piloting = options.autopilot;
             ScriptHost host;
-            host.step = step;
+            host.step = [&] {
+                if (piloting) pilot.Update(dt * engine::Time::scale);
+                step();
+            };
+            host.setAutopilot = [&](bool on) {
+                if (!on && piloting) pilot.Release();
+                piloting = on;
+                return true;
+            };
 #ifdef BUSDRIVE_WITH_WINDOW
             if (window) host.screenshot = [&](const std::string& path) { return window->Screenshot(path); };
 #endif

@@ -16,7 +16,7 @@ std::unique_ptr<WindowRunner> WindowRunner::Open(const Options& options, std::st
     std::unique_ptr<WindowRunner> runner(new WindowRunner());
     runner->win = render::Window::Open(settings, error);
     if (!runner->win) return nullptr;
-    runner->fixedFrames = !options.script.empty() || options.frames || options.seconds;
+    runner->fixedFrames = !options.script.empty() || options.frames || options.seconds || options.autopilot || options.campaign;
     runner->fixedSeconds = static_cast<float>(options.frameSeconds);
     return runner;
 }
