@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 
 namespace {
@@ -84,6 +85,10 @@ int RunGame(const Options& options)
         if (script) {
             ScriptHost host;
             host.step = step;
+            host.swipe = [&step](float dx, float dy) {
+                engine::Swipe::Inject({dx, dy});
+                step();
+            };
             try {
                 exitCode = script->Run(host);
             } catch (const RunBoundReached&) {
