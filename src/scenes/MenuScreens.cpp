@@ -37,12 +37,12 @@ constexpr Vector2 kSmall{220, 72};
 
 // A screen panel that fills the canvas and slides in from the left, out to the right.
 template <class Screen>
-Screen& MakePanel(SceneObject& canvas, const std::string& name, SCREEN_NAME id, bool slides = true)
+Screen& MakePanel(SceneObject& canvas, const std::string& name, SCREEN_NAME id)
 {
     SceneObject& panel = MakeFill(canvas, name);
     auto& screen = panel.AddComponent<Screen>();
     screen.Name = id;
-    if (slides) panel.AddComponent<t_BasicAlgo>();
+    panel.AddComponent<t_BasicAlgo>();
     panel.SetActive(false);
     return screen;
 }
@@ -69,9 +69,7 @@ engine::Button& MakeLink(SceneObject& parent, const std::string& name, const std
 
 MainMenu& BuildMainMenuPanel(SceneObject& canvas)
 {
-    // No slide here: the manager shows the main menu while it is already the current screen
-    // (hide, then show, in one call), and a slide-out would close it again half a second later.
-    auto& menu = MakePanel<MainMenu>(canvas, "MainMenu", SCREEN_NAME::MAIN_MENU, /*slides=*/false);
+    auto& menu = MakePanel<MainMenu>(canvas, "MainMenu", SCREEN_NAME::MAIN_MENU);
     SceneObject& panel = menu.object();
     MakeImage(panel, "Background", {0, 0}, {1280, 720}, Color::Hex(0x1b3a57));
     auto& title = MakeText(panel, "Title", "BUS DRIVE", {0, 190}, {900, 120}, 84, palette::kPrimary);
