@@ -652,9 +652,8 @@ void NavWorld::BuildTile(int tx, int tz)
             rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.yMin, o.yMax,
                                  RC_NULL_AREA, *chf);
         }
-    static const bool mono = getenv("NAV_MONO") != nullptr;
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || (mono ? !rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea) : (!rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)))) {
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
         dropOld();
         return;
     }

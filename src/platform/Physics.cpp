@@ -480,6 +480,18 @@ void PhysicsWorld::ApplyBodySettings(BodyRecord& b, bool force)
 void PhysicsWorld::Sync()
 {
     for (auto& b : bodies) ApplyBodySettings(*b, false);
+    // isTrigger set after the collider entered the world (AddComponent on a live object enables
+    // it at once, before the caller's next line): it changes kind at the next step.
+    for (auto& c : colliders) {
+        const Collider* comp = c->collider.Get();
+        if (!comp || comp->isTrigger == c->trigger) continue;
+        DropOwnObject(*c);
+        if (c->body && !c->trigger) c->body->structureDirty = true;
+        c->body = nullptr;
+        c->childIndex = -1;
+        c->trigger = comp->isTrigger;
+        structureDirty = true;
+    }
     Resolve();
     AttachPendingVehicles();
     PushPoses();

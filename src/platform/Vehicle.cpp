@@ -161,7 +161,17 @@ void VehicleController::Attach(btDiscreteDynamicsWorld& dynamicsWorld, btRigidBo
     vehicle->resetSuspension();
     dynamicsWorld.addAction(vehicle.get());
     poses.assign(static_cast<size_t>(count), WheelPose{});
+    FindWheelObjects();
     PostStep(0);
+}
+
+void VehicleController::FindWheelObjects()
+{
+    wheelObjects.assign(settings.wheels.size(), Handle<SceneObject>());
+    const Transform* group = transform().Find("Wheels");
+    if (!group) return;
+    for (size_t i = 0; i < settings.wheels.size(); ++i)
+        if (Transform* t = group->Find(settings.wheels[i].name)) wheelObjects[i] = &t->object();
 }
 
 void VehicleController::Detach(btDiscreteDynamicsWorld& dynamicsWorld)
@@ -209,9 +219,15 @@ float VehicleController::ForwardSpeedKmh() const
 
 float VehicleController::MaxSteerDeg(float speed) const
 {
-    const float span = std::max(1.0f, settings.topSpeedKmh - kSteerFadeStartKmh);
-    const float t = Mathf::Clamp01((std::abs(speed) - kSteerFadeStartKmh) / span);
-    return Mathf::Lerp(settings.maxSteerLowSpeedDeg, settings.maxSteerHighSpeedDeg, t);
+    const float low = settings.maxSteerLowSpeedDeg;
+    const float high = std::min(settings.maxSteerHighSpeedDeg, low);
+    const float v = std::max(std::abs(speed), kSteerFadeStartKmh);
+    if (v <= kSteerFadeStartKmh) return low;
+    const float top = std::max(settings.topSpeedKmh, kSteerFadeStartKmh);
+    if (v >= top) return high;
+    const float ratio = top / v;
+    const float lock = std::atan(std::tan(high * kDeg2Rad) * ratio * ratio) * kRad2Deg;
+    return Mathf::Clamp(lock, high, low);
 }
 
 float VehicleController::RpmFor(float speed, int forGear) const
@@ -323,13 +339,18 @@ void VehicleController::PostStep(float)
     if (!vehicle) return;
     speedKmh_ = ForwardSpeedKmh();
     for (int i = 0; i < vehicle->getNumWheels(); ++i) {
-        vehicle->updateWheelTransform(i, false);
-        const btWheelInfo& w = vehicle->getWheelInfo(i);
         WheelPose& p = poses[static_cast<size_t>(i)];
+        const btWheelInfo& w = vehicle->getWheelInfo(i);
+        // Read before updateWheelTransform: it recomputes the wheel's frame and clears the contact
+        // flag that the step's ray left there.
+        p.grounded = w.m_raycastInfo.m_isInContact;
+        vehicle->updateWheelTransform(i, false);
         p.position = FromBt(w.m_worldTransform.getOrigin());
         p.rotation = FromBt(w.m_worldTransform.getRotation());
         p.steerAngleDeg = w.m_steering * kRad2Deg;
-        p.grounded = w.m_raycastInfo.m_isInContact;
+        if (i < static_cast<int>(wheelObjects.size()))
+            if (SceneObject* o = wheelObjects[static_cast<size_t>(i)].Get())
+                o->transform.SetPositionAndRotation(p.position, p.rotation);
     }
 }
 
@@ -375,6 +396,17 @@ VehicleObject CreateVehicleObject(Scene& scene, const VehicleSettings& settings,
         door.transform.localPosition = settings.doors[i];
     }
     out.doors = &doors;
+
+    SceneObject& wheels = scene.CreateObject("Wheels", &root);
+    // Twin tyres stand side by side: a wheel box as wide as a third of its diameter keeps them apart.
+    const float width = settings.wheelRadius * 0.6f;
+    for (const WheelSettings& w : settings.wheels) {
+        SceneObject& wheel = scene.CreateObject(w.name, &wheels);
+        wheel.transform.localPosition = w.position;
+        wheel.AddComponent<WheelCollider>(settings.wheelRadius, width);
+        out.wheels.push_back(&wheel);
+    }
+    out.wheelGroup = &wheels;
     return out;
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Handle.h"
 #include "platform/Math.h"
+#include "platform/Physics.h"
 #include "platform/VehicleSettings.h"
 
 class btDiscreteDynamicsWorld;
@@ -30,7 +32,10 @@ class Scene;
 class SceneObject;
 struct BodyRecord;
 
-// Full low-speed lock up to this speed; it narrows to the high-speed lock at top speed.
+// Full low-speed lock up to this speed. Above it the lock narrows so that a full turn pulls the
+// same sideways acceleration as the high-speed lock does at top speed (tan(lock) falls with the
+// square of the speed): a lock that shrank linearly instead would still spin a bus out at half
+// its top speed.
 constexpr float kSteerFadeStartKmh = 10.0f;
 
 // The on-screen controls as the window front end last saw them (held buttons, wheel -1..1).
@@ -83,6 +88,8 @@ public:
     int WheelsOnGround() const;
     const std::vector<WheelPose>& wheelPoses() const { return poses; }
     float steerAngle() const { return steerDeg; }  // degrees, + to the right
+    // The steering lock the controller allows at a speed, degrees.
+    float MaxSteerDeg(float speedKmh) const;
     const VehicleInput& appliedInput() const { return applied; }
     bool attached() const { return vehicle != nullptr; }
 
@@ -105,7 +112,7 @@ private:
     void OnTeleported();
     VehicleInput ReadSources(bool& brakeReverses) const;
     float ForwardSpeedKmh() const;
-    float MaxSteerDeg(float speed) const;
+    void FindWheelObjects();
     void UpdateGear(float speed, float drive, float dt);
     float RpmFor(float speed, int forGear) const;
 
@@ -124,17 +131,36 @@ private:
     float sinceShift = 0;
     float steerDeg = 0;
     std::vector<WheelPose> poses;
+    std::vector<Handle<SceneObject>> wheelObjects;  // by wheel index; empty handles where there is none
+};
+
+// The collider of one wheel: a box of the wheel's width and diameter that follows the wheel (its
+// steering and the suspension travel) for area tests such as bounds(). It takes no part in physics
+// or trigger pairs: the raycast vehicle already does the wheel's contact with the ground, and a
+// second, solid wheel would drag along it.
+class WheelCollider : public BoxCollider {
+public:
+    WheelCollider() = default;
+    WheelCollider(float radius, float width) : BoxCollider(Vector3(width, radius * 2, radius * 2)) {}
+    void OnEnable() override {}
+    void OnDisable() override {}
+    void OnDestroy() override {}
 };
 
 // Builds a bus object from its settings: the root carries the RigidBody and the controller; a
-// child "Body" carries the body's BoxCollider, a child "Doors" one child per door ("Door1", ...).
-// Tags and the game's own behaviours are the caller's.
+// child "Body" carries the body's BoxCollider, a child "Doors" one child per door ("Door1", ...),
+// a child "Wheels" one child per wheel named after it ("FL", "RR2", ...) with a WheelCollider.
+// The controller moves the wheel objects with the wheels: any object named after a wheel under a
+// child "Wheels" of the controller's object follows its wheel. Tags and the game's own behaviours
+// are the caller's.
 struct VehicleObject {
     SceneObject* root = nullptr;
     SceneObject* body = nullptr;
     SceneObject* doors = nullptr;
     RigidBody* rigidBody = nullptr;
     VehicleController* controller = nullptr;
+    SceneObject* wheelGroup = nullptr;
+    std::vector<SceneObject*> wheels;  // in the order of settings.wheels
 };
 VehicleObject CreateVehicleObject(Scene& scene, const VehicleSettings& settings, std::string name,
                                   SceneObject* parent = nullptr);

@@ -36,7 +36,7 @@ struct VehicleSettings {
     float suspensionCompression = 3.0f;
     float suspensionTravel = 0.25f;  // m
     float frictionSlip = 1.3f;
-    float rollInfluence = 0.1f;  // 0: side forces act at the ground plane's height, 1: at the wheels' contact
+    float rollInfluence = 0.1f;  // 0: side forces act at the centre of mass's height (no body roll), 1: at the wheels' contact
     std::vector<WheelSettings> wheels;
 
     std::vector<std::pair<float, float>> torqueCurve;  // (rpm, Nm), rpm strictly increasing

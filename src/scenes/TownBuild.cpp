@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -93,15 +92,13 @@ void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza)
     r.textureTiling = {plaza.length / 2, plaza.depth / 2};
     r.castShadows = false;
 
-    auto& nav = o.AddComponent<engine::NavSurface>();
-    nav.AddWalkableBox(plaza.walkCenter, plaza.walkSize);
+    // The walkable ground is the level's (its "Walkway"): only the active level's plaza is baked.
     int k = 0;
     for (const TownBox& obstacle : plaza.obstacles) {
         SceneObject& b = scene.CreateObject("Obstacle" + std::to_string(k++), &o);
         b.transform.localPosition = plaza.ToLocal(obstacle.center);
         Draw(b, obstacle);
         b.AddComponent<engine::BoxCollider>(obstacle.size);
-        nav.AddObstacleBox(b.transform.localPosition, obstacle.size);
     }
 }
 

@@ -1,0 +1,384 @@
+// The physics world: bodies under gravity and the kinematic switch, trigger enter/stay/exit on both
+// sides (and what deactivating or destroying a side inside does), ray casts, bounds, and objects
+// leaving the world.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/Physics.h"
+#include "platform/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 0.02f;  // one fixed step a frame
+
+// Counts the trigger calls its object hears, by kind and by the other collider's object name.
+class TriggerLog : public Behaviour {
+public:
+    std::map<std::string, int> enter, stay, exit;
+    std::vector<std::string> order;
+    void OnTriggerEnter(Collider& other) override { Note(enter, "enter", other); }
+    void OnTriggerStay(Collider& other) override { Note(stay, "stay", other); }
+    void OnTriggerExit(Collider& other) override { Note(exit, "exit", other); }
+
+private:
+    void Note(std::map<std::string, int>& m, const char* kind, Collider& other)
+    {
+        ++m[other.object().name];
+        if (order.empty() || order.back() != std::string(kind) + ":" + other.object().name)
+            order.push_back(std::string(kind) + ":" + other.object().name);
+    }
+};
+
+class PhysicsFixture : public EngineFixture {
+protected:
+    // A static trigger box 4 m wide at the origin, and a kinematic 1 m box ("Mover") on the -X side
+    // that the test walks through it along X. The mover's collider sits on a child ("MoverBody"),
+    // so the body's object and the collider's object both hear the calls.
+    SceneObject* zone = nullptr;
+    SceneObject* mover = nullptr;
+    SceneObject* moverBody = nullptr;
+    TriggerLog* zoneLog = nullptr;
+    TriggerLog* moverLog = nullptr;
+    TriggerLog* bodyLog = nullptr;
+
+    void BootTriggerScene()
+    {
+        Boot({[&](Scene& s) {
+            zone = &s.CreateObject("Zone");
+            zone->AddComponent<BoxCollider>(Vector3(4, 4, 4)).isTrigger = true;
+            zoneLog = &zone->AddComponent<TriggerLog>();
+            mover = &s.CreateObject("Mover");
+            mover->transform.localPosition = {-5, 0, 0};
+            RigidBody& rb = mover->AddComponent<RigidBody>();
+            rb.isKinematic = true;
+            moverLog = &mover->AddComponent<TriggerLog>();
+            moverBody = &s.CreateObject("MoverBody", mover);
+            moverBody->AddComponent<BoxCollider>(Vector3(1, 1, 1));
+            bodyLog = &moverBody->AddComponent<TriggerLog>();
+        }});
+    }
+    void MoveTo(float x)
+    {
+        mover->transform.SetPosition({x, 0, 0});
+        engine->Step(kFrame);
+    }
+    PhysicsWorld& world() { return *scene().FindSystem<PhysicsWorld>(); }
+};
+
+// --- Bodies ---
+
+TEST_F(PhysicsFixture, DynamicBodyFallsOntoStaticGroundAndRests)
+{
+    SceneObject* ball = nullptr;
+    Boot({[&](Scene& s) {
+        SceneObject& ground = s.CreateObject("Ground");
+        ground.transform.localPosition = {0, -0.5f, 0};
+        ground.AddComponent<BoxCollider>(Vector3(20, 1, 20));
+        ball = &s.CreateObject("Ball");
+        ball->transform.localPosition = {0, 5, 0};
+        ball->AddComponent<RigidBody>().mass = 2;
+        ball->AddComponent<SphereCollider>(0.5f);
+    }});
+    Frames(25, kFrame);  // half a second: still falling
+    EXPECT_LT(ball->transform.position().y, 5.0f - 0.5f * kGravity * 0.25f + 0.2f);
+    EXPECT_LT(ball->GetComponent<RigidBody>()->velocity().y, -3.0f);
+    Frames(150, kFrame);
+    EXPECT_NEAR(ball->transform.position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsFixture, PhysicsStepsInScaledTime)
+{
+    SceneObject* ball = nullptr;
+    Boot({[&](Scene& s) {
+        ball = &s.CreateObject("Ball");
+        ball->transform.localPosition = {0, 100, 0};
+        ball->AddComponent<RigidBody>();
+        ball->AddComponent<SphereCollider>();
+    }});
+    Frames(1, kFrame);
+    const std::uint64_t steps = world().stepCount();
+    Time::scale = 0;
+    Frames(50, kFrame);
+    EXPECT_EQ(world().stepCount(), steps) << "frozen game: no physics step";
+    const float y = ball->transform.position().y;
+    Time::scale = 0.5f;
+    Frames(50, kFrame);
+    EXPECT_EQ(world().stepCount(), steps + 25) << "half speed: a step every other frame";
+    EXPECT_LT(ball->transform.position().y, y);
+    Time::scale = 1;
+}
+
+TEST_F(PhysicsFixture, KinematicFieldSetDirectlyHoldsTheBodyFromTheNextStep)
+{
+    SceneObject* box = nullptr;
+    Boot({[&](Scene& s) {
+        box = &s.CreateObject("Box");
+        box->transform.localPosition = {0, 10, 0};
+        box->AddComponent<RigidBody>();
+        box->AddComponent<BoxCollider>();
+    }});
+    Frames(20, kFrame);
+    RigidBody& rb = *box->GetComponent<RigidBody>();
+    rb.isKinematic = true;
+    Frames(1, kFrame);
+    const Vector3 held = box->transform.position();
+    rb.AddForce({100, 0, 0});  // ignored while held
+    Frames(50, kFrame);
+    EXPECT_EQ(box->transform.position(), held);
+    EXPECT_EQ(rb.velocity(), Vector3::Zero());
+    rb.isKinematic = false;
+    Frames(10, kFrame);
+    EXPECT_LT(box->transform.position().y, held.y - 0.01f);
+    EXPECT_NEAR(box->transform.position().x, held.x, 1e-4f) << "released from rest";
+}
+
+// --- Triggers ---
+
+TEST_F(PhysicsFixture, CrossingRaisesOneEnterStaysWhileInsideAndOneExitOnBothSides)
+{
+    BootTriggerScene();
+    MoveTo(-5);
+    EXPECT_TRUE(zoneLog->order.empty());
+    // Through the zone in 0.25 m steps: inside (touching) from x = -2.5 to 2.5.
+    int insideSteps = 0;
+    for (float x = -5; x <= 5; x += 0.25f) {
+        MoveTo(x);
+        if (x > -2.5f && x < 2.5f) ++insideSteps;
+    }
+    for (TriggerLog* log : {zoneLog, moverLog, bodyLog}) {
+        const std::string other = log == zoneLog ? "MoverBody" : "Zone";
+        EXPECT_EQ(log->enter[other], 1) << log->object().name;
+        EXPECT_EQ(log->exit[other], 1) << log->object().name;
+        EXPECT_NEAR(log->stay[other], insideSteps - 1, 2) << log->object().name;
+        EXPECT_EQ(log->order, (std::vector<std::string>{"enter:" + other, "stay:" + other, "exit:" + other}));
+    }
+    // And back again: a second crossing, a second pair.
+    for (float x = 5; x >= -5; x -= 0.5f) MoveTo(x);
+    EXPECT_EQ(zoneLog->enter["MoverBody"], 2);
+    EXPECT_EQ(zoneLog->exit["MoverBody"], 2);
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
+TEST_F(PhysicsFixture, BoxesThatOverlapOnlyAsBoundsDoNotCount)
+{
+    BootTriggerScene();
+    // A trigger sphere: the mover's box reaches its bounding box's corner, not the sphere.
+    SceneObject& ball = scene().CreateObject("Ball");
+    ball.transform.localPosition = {20, 0, 0};
+    ball.AddComponent<SphereCollider>(2.0f).isTrigger = true;
+    TriggerLog& ballLog = ball.AddComponent<TriggerLog>();
+    MoveTo(20 - 2.6f);
+    mover->transform.SetPosition({20 - 2.1f, 2.1f, 0});
+    engine->Step(kFrame);
+    EXPECT_TRUE(ballLog.order.empty());
+    MoveTo(20 - 1.5f);
+    EXPECT_EQ(ballLog.enter["MoverBody"], 1);
+}
+
+struct GoneCase {
+    const char* name;
+    bool destroy;      // else deactivate
+    bool moverSide;    // the mover goes, else the zone goes
+};
+
+class TriggerSideGoneTest : public PhysicsFixture, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(TriggerSideGoneTest, TheOtherSideGetsItsExitAndNothingAfter)
+{
+    const GoneCase& c = GetParam();
+    BootTriggerScene();
+    MoveTo(-5);
+    MoveTo(0);
+    MoveTo(0);
+    ASSERT_EQ(zoneLog->enter["MoverBody"], 1);
+    SceneObject* gone = c.moverSide ? mover : zone;
+    TriggerLog* stays = c.moverSide ? zoneLog : moverLog;
+    TriggerLog* goes = c.moverSide ? moverLog : zoneLog;
+    const std::string other = c.moverSide ? "MoverBody" : "Zone";
+    const size_t goneHeard = goes->order.size();
+    if (c.destroy) {
+        scene().Destroy(*gone);
+        // The exit comes as the object is removed at the end of this frame.
+        engine->Step(kFrame);
+        EXPECT_EQ(stays->exit[other], 1);
+    } else {
+        gone->SetActive(false);
+        EXPECT_EQ(stays->exit[other], 0) << "deactivation hands the exit over at the next step";
+        engine->Step(kFrame);
+        EXPECT_EQ(stays->exit[other], 1);
+        EXPECT_EQ(goes->order.size(), goneHeard) << "the deactivated side hears nothing more";
+    }
+    const int stayed = stays->stay[other];
+    for (int i = 0; i < 10; ++i) engine->Step(kFrame);
+    EXPECT_EQ(stays->exit[other], 1);
+    EXPECT_EQ(stays->stay[other], stayed);
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+
+    if (!c.destroy) {
+        // Back where it was, still inside: a fresh enter.
+        gone->SetActive(true);
+        engine->Step(kFrame);
+        EXPECT_EQ(stays->enter[other], 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerSideGoneTest,
+                         ::testing::Values(GoneCase{"DeactivateMover", false, true},
+                                           GoneCase{"DeactivateZone", false, false},
+                                           GoneCase{"DestroyMover", true, true},
+                                           GoneCase{"DestroyZone", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsFixture, DisablingTheColliderInsideActsLikeLeaving)
+{
+    BootTriggerScene();
+    MoveTo(0);
+    MoveTo(0);
+    ASSERT_EQ(zoneLog->enter["MoverBody"], 1);
+    moverBody->GetComponent<BoxCollider>()->SetEnabled(false);
+    engine->Step(kFrame);
+    EXPECT_EQ(zoneLog->exit["MoverBody"], 1);
+    moverBody->GetComponent<BoxCollider>()->SetEnabled(true);
+    engine->Step(kFrame);
+    EXPECT_EQ(zoneLog->enter["MoverBody"], 2);
+}
+
+TEST_F(PhysicsFixture, AStaticColliderInATriggerRaisesNothing)
+{
+    BootTriggerScene();
+    SceneObject& wall = scene().CreateObject("Wall");
+    wall.AddComponent<BoxCollider>(Vector3(1, 1, 1));
+    TriggerLog& wallLog = wall.AddComponent<TriggerLog>();
+    Frames(5, kFrame);
+    EXPECT_TRUE(wallLog.order.empty());
+    EXPECT_TRUE(zoneLog->order.empty());
+}
+
+// --- Ray casts ---
+
+TEST_F(PhysicsFixture, RayHitsTheFirstColliderInItsWay)
+{
+    Boot({[&](Scene& s) {
+        for (float z : {10.0f, 5.0f, 20.0f}) {
+            SceneObject& o = s.CreateObject("Wall" + std::to_string(static_cast<int>(z)));
+            o.transform.localPosition = {0, 0, z};
+            o.AddComponent<BoxCollider>(Vector3(4, 4, 1));
+        }
+        SceneObject& fog = s.CreateObject("Fog");
+        fog.transform.localPosition = {0, 0, 2};
+        fog.AddComponent<BoxCollider>(Vector3(4, 4, 1)).isTrigger = true;
+        SceneObject& crate = s.CreateObject("Crate");
+        crate.transform.localPosition = {3, 0, 3};
+        crate.AddComponent<RigidBody>().useGravity = false;
+        SceneObject& side = s.CreateObject("CrateSide", &crate);
+        side.AddComponent<SphereCollider>(0.5f);
+    }});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.collider->object().name, "Wall5");
+    EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 0.01f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit, /*hitTriggers=*/true));
+    EXPECT_EQ(hit.collider->object().name, "Fog");
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4.4f)) << "too short";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, 100)) << "nothing behind";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 100)) << "no direction";
+
+    // A body's compound child: the hit names the child collider and its body.
+    ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.collider->object().name, "CrateSide");
+    ASSERT_NE(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.rigidbody->object().name, "Crate");
+
+    // Gone from the world: deactivated and destroyed colliders are not hit.
+    scene().Find("Wall5")->SetActive(false);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.collider->object().name, "Wall10");
+    scene().Destroy(*scene().Find("Wall10"));
+    engine->Step(kFrame);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_EQ(hit.collider->object().name, "Wall20");
+}
+
+TEST_F(PhysicsFixture, MovedStaticColliderIsFoundWhereItNowIs)
+{
+    SceneObject* post = nullptr;
+    Boot({[&](Scene& s) {
+        post = &s.CreateObject("Post");
+        post->AddComponent<CapsuleCollider>(0.5f, 2.0f);
+    }});
+    EXPECT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10));
+    post->transform.SetPosition({10, 0, 0});
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10));
+    EXPECT_TRUE(Physics::Raycast({10, 0, -5}, {0, 0, 1}, 10));
+}
+
+TEST_F(PhysicsFixture, RemovedObjectsLeaveTheWorld)
+{
+    BootTriggerScene();
+    Frames(1, kFrame);
+    EXPECT_EQ(world().colliderCount(), 2u);
+    EXPECT_EQ(world().bodyCount(), 1u);
+    mover->SetActive(false);
+    EXPECT_EQ(world().colliderCount(), 1u);
+    EXPECT_EQ(world().bodyCount(), 0u);
+    mover->SetActive(true);
+    Frames(1, kFrame);
+    EXPECT_EQ(world().colliderCount(), 2u);
+    scene().Destroy(*mover);
+    scene().Destroy(*zone);
+    Frames(1, kFrame);
+    EXPECT_EQ(world().colliderCount(), 0u);
+    EXPECT_EQ(world().bodyCount(), 0u);
+}
+
+// --- Bounds ---
+
+TEST(Bounds, TouchingCountsAsMeeting)
+{
+    const Bounds a{{0, 0, 0}, {1, 1, 1}};
+    EXPECT_TRUE(a.Intersects({{1, 0, 0}, {2, 1, 1}})) << "faces touching";
+    EXPECT_TRUE(a.Intersects({{1, 1, 1}, {2, 2, 2}})) << "corners touching";
+    EXPECT_TRUE(a.Intersects({{0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}})) << "inside";
+    EXPECT_FALSE(a.Intersects({{1.001f, 0, 0}, {2, 1, 1}}));
+    EXPECT_FALSE(a.Intersects({{0, 0, -2}, {1, 1, -0.001f}}));
+    const Bounds b{{1, 0, 0}, {2, 1, 1}};
+    EXPECT_TRUE(b.Intersects(a)) << "either way round";
+}
+
+TEST_F(PhysicsFixture, ColliderBoundsFollowPlacementRotationAndScale)
+{
+    SceneObject *box = nullptr, *ball = nullptr, *capsule = nullptr;
+    Boot({[&](Scene& s) {
+        SceneObject& parent = s.CreateObject("Parent");
+        parent.transform.localPosition = {10, 0, 0};
+        parent.transform.localScale = {2, 2, 2};
+        box = &s.CreateObject("Box", &parent);
+        box->transform.localRotation = Quaternion::Euler({0, 90, 0});
+        box->AddComponent<BoxCollider>(Vector3(1, 2, 4), Vector3(0, 1, 0));
+        ball = &s.CreateObject("Ball");
+        ball->transform.localPosition = {0, 3, 0};
+        ball->AddComponent<SphereCollider>(0.5f);
+        capsule = &s.CreateObject("Capsule");
+        capsule->transform.localRotation = Quaternion::Euler({0, 0, 90});  // lying along X
+        capsule->AddComponent<CapsuleCollider>(0.5f, 3.0f);
+    }});
+    auto near = [](const Vector3& a, const Vector3& b) { return Vector3::Distance(a, b) < 1e-3f; };
+    const Bounds b = box->GetComponent<Collider>()->bounds();
+    EXPECT_TRUE(near(b.center(), {10, 2, 0})) << b.center().x << " " << b.center().y << " " << b.center().z;
+    EXPECT_TRUE(near(b.size(), {8, 4, 2})) << b.size().x << " " << b.size().y << " " << b.size().z;
+    const Bounds s = ball->GetComponent<Collider>()->bounds();
+    EXPECT_TRUE(near(s.min, {-0.5f, 2.5f, -0.5f}));
+    EXPECT_TRUE(near(s.max, {0.5f, 3.5f, 0.5f}));
+    const Bounds c = capsule->GetComponent<Collider>()->bounds();
+    EXPECT_TRUE(near(c.size(), {3, 1, 1})) << c.size().x << " " << c.size().y << " " << c.size().z;
+}
+
+}  // namespace
