@@ -4,11 +4,11 @@
 
 #include "garage/SelectionVehicle.h"
 #include "garage/TouchRotation.h"
-#include "platform/BuildSettings.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/VehicleSettings.h"
+#include "scenes/GameContent.h"
 #include "scenes/MenuScreens.h"
 
 namespace {
@@ -18,8 +18,11 @@ constexpr int kShowcaseModels = 4;
 std::vector<engine::VehicleSettings> ShowcaseBuses()
 {
     std::vector<engine::VehicleSettings> buses;
-    const auto file = engine::BuildSettings::SettingsFile().parent_path() / "vehicles.json";
-    const std::string error = engine::LoadVehicleSettings(file, buses);
+    // The program checks the vehicles file at start-up; a menu built without that (a test) reads it.
+    const GameContent* content = GameContent::Current();
+    const std::string error = content ? std::string()
+                                      : engine::LoadVehicleSettings(AssetFile("vehicles.json"), buses);
+    if (content) buses = content->vehicles;
     if (!error.empty()) {
         // Start-up checks the vehicles file before any scene; here a missing one only costs looks.
         engine::Log::Info("Showcase: " + error + "; showing plain models");
