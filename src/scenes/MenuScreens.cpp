@@ -134,6 +134,8 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
 {
     SceneObject& panel = MakeRect(canvas, "Settings", {0, 0}, {900, 620});
     panel.AddComponent<engine::Image>().color = palette::kPanel;
+    // Catches clicks on the panel's empty parts so they never reach the main menu's buttons below.
+    panel.AddComponent<engine::Button>();
     auto& settings = panel.AddComponent<SettingsMenu>();
     MakeText(panel, "Title", "SETTINGS", {0, -20}, {600, 70}, 48, palette::kPrimary, kTop).bold = true;
 
@@ -267,8 +269,8 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
     SceneObject& panel = levels.object();
     MakeBackdrop(panel, "CHOOSE A LEVEL");
 
-    // One level a page: the strip's pages are 960 units apart, so a swipe brings the next level
-    // to the middle and the neighbours peek in at the edges.
+    // One level a page: the buttons sit 960 units apart on the strip, so each swipe brings the
+    // next level to the middle of the screen.
     SceneObject& strip = MakeRect(panel, "Strip", {0, -10}, {1280, 400});
     levels.mainObject = &strip;
     levels.isLocal = true;

@@ -250,6 +250,21 @@ TEST_F(MenuSceneTest, ShowcaseCachesAnInterstitialOnceAndTheGridShowsIt)
     EXPECT_FALSE(AdsSecondary::IsShowing()) << "the overlay closes itself";
 }
 
+TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
+{
+    BootMenu();
+    Settle();  // the main menu slid in
+    const Vector2 overPlay = scene().Find("Canvas/MainMenu/PlayButton")->GetComponent<UiRect>()->CanvasRect().Center();
+    EXPECT_EQ(HitTestButton(scene(), overPlay)->object().name, "PlayButton");
+    Click("Canvas/MainMenu/SettingsButton");
+    Button* hit = HitTestButton(scene(), overPlay);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object().Path(), "Canvas/Settings");
+    EXPECT_TRUE(hit->Click());
+    EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
+    EXPECT_TRUE(Active("Canvas/Settings"));
+}
+
 TEST_F(MenuSceneTest, SwipesReachTheStripOnlyWhileItIsUp)
 {
     BootMenu();

@@ -73,6 +73,26 @@ TEST_F(AdsSecondaryTest, TheCloseButtonEndsTheAdAtTheEndOfTheFrame)
     EXPECT_EQ(std::count(events.begin(), events.end(), "closed Default"), 1);
 }
 
+TEST_F(AdsSecondaryTest, AClickAnywhereClosesTheAdAndNeverReachesTheGameBelow)
+{
+    int gameClicks = 0;
+    SceneObject& game = scene().CreateObject("GameButton");
+    game.AddComponent<UiRect>().size = {kCanvasWidth, kCanvasHeight};
+    game.AddComponent<Button>().AddListener([&] { ++gameClicks; });
+    AdsSecondary::CacheInterstitial();
+    Frames(4, kFrame);
+    ASSERT_TRUE(AdsSecondary::ShowInterstitial());
+    Frames(1, kFrame);
+    Button* hit = HitTestButton(scene(), {200, 200});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object().name, "Background");
+    hit->Click();
+    Frames(1, kFrame);
+    EXPECT_FALSE(AdsSecondary::IsShowing());
+    EXPECT_EQ(gameClicks, 0);
+    EXPECT_EQ(HitTestButton(scene(), {200, 200}), game.GetComponent<Button>());
+}
+
 TEST_F(AdsSecondaryTest, AFailedLoadReportsAndShowsNothing)
 {
     AdsSecondary::Settings().failLoads = true;
