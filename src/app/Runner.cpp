@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
@@ -163,6 +164,10 @@ int RunGame(const Options& options)
                 if (!on && piloting) pilot.Release();
                 piloting = on;
                 return true;
+            };
+            host.swipe = [&host](float dx, float dy) {
+                engine::Swipe::Inject({dx, dy});
+                host.step();
             };
 #ifdef BUSDRIVE_WITH_WINDOW
             if (window) host.screenshot = [&](const std::string& path) { return window->Screenshot(path); };
