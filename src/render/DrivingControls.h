@@ -32,9 +32,10 @@ public:
     // Areas on the reference canvas (origin bottom left).
     static constexpr engine::Rect kLeftButton{40, 40, 130, 130};
     static constexpr engine::Rect kRightButton{200, 40, 130, 130};
-    static constexpr engine::Rect kBrake{1010, 30, 100, 120};
-    static constexpr engine::Rect kGas{1140, 30, 100, 180};
-    static constexpr engine::Rect kHandbrake{1010, 165, 100, 70};
+    // The bottom right corner and the right-hand column above it are the HUD's own buttons.
+    static constexpr engine::Rect kBrake{1040, 30, 100, 120};
+    static constexpr engine::Rect kGas{1160, 125, 95, 175};
+    static constexpr engine::Rect kHandbrake{1040, 165, 100, 70};
     static constexpr engine::Vector2 kWheelCenter{190, 180};
     static constexpr float kWheelRadius = 140;
     static constexpr float kWheelLockDeg = 150;  // wheel turn for full lock either way

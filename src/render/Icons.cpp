@@ -263,6 +263,46 @@ void Globe(const Pen& p)
     p.Line(0.1f, 0.5f, 0.9f, 0.5f, 0.06f);
 }
 
+void Trophy(const Pen& p)
+{
+    p.list->PathArcTo(p.P(0.5f, 0.2f), p.L(0.3f), 0.0f, 3.14159f, 20);
+    p.list->PathFillConvex(p.color);
+    p.Rect(0.2f, 0.12f, 0.8f, 0.22f);
+    p.list->PathArcTo(p.P(0.2f, 0.32f), p.L(0.12f), 1.5707963f, 4.712389f, 12);
+    p.list->PathStroke(p.color, 0, p.L(0.06f));
+    p.list->PathArcTo(p.P(0.8f, 0.32f), p.L(0.12f), -1.5707963f, 1.5707963f, 12);
+    p.list->PathStroke(p.color, 0, p.L(0.06f));
+    p.Rect(0.44f, 0.48f, 0.56f, 0.74f);
+    p.Rect(0.3f, 0.74f, 0.7f, 0.88f, 0.03f);
+}
+void Medal(const Pen& p)
+{
+    p.Tri(0.3f, 0.06f, 0.46f, 0.06f, 0.5f, 0.46f);
+    p.Tri(0.7f, 0.06f, 0.54f, 0.06f, 0.5f, 0.46f);
+    p.Disc(0.5f, 0.64f, 0.3f);
+    p.list->AddCircle(p.P(0.5f, 0.64f), p.L(0.2f), IM_COL32(0, 0, 0, 80), 24, p.L(0.05f));
+}
+void Fuel(const Pen& p)
+{
+    p.Rect(0.16f, 0.14f, 0.6f, 0.9f, 0.05f);
+    p.list->AddRectFilled(p.P(0.24f, 0.22f), p.P(0.52f, 0.42f), IM_COL32(0, 0, 0, 110), p.L(0.03f));
+    p.Line(0.6f, 0.36f, 0.78f, 0.46f, 0.06f);
+    p.Line(0.78f, 0.46f, 0.78f, 0.78f, 0.06f);
+    p.Line(0.78f, 0.78f, 0.68f, 0.84f, 0.06f);
+}
+// A bus picture with three stat bars under it, for the vehicle info panels.
+void CarInfo(const Pen& p)
+{
+    const Pen bus{p.list, p.P(0.15f, 0.0f), p.side * 0.7f, p.color};
+    Bus(bus);
+    for (int i = 0; i < 3; ++i) {
+        const float y = 0.66f + 0.1f * static_cast<float>(i);
+        p.list->AddRectFilled(p.P(0.12f, y), p.P(0.88f, y + 0.05f), IM_COL32(255, 255, 255, 60), p.L(0.02f));
+        p.list->AddRectFilled(p.P(0.12f, y), p.P(0.12f + 0.76f * (0.55f + 0.15f * static_cast<float>(i)), y + 0.05f),
+                              IM_COL32(242, 169, 34, 255), p.L(0.02f));
+    }
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(const Pen&);
@@ -280,7 +320,10 @@ constexpr std::array kIcons{
     IconEntry{"camera", Camera},   IconEntry{"bus", Bus},            IconEntry{"passenger", Passenger},
     IconEntry{"flag", Flag},       IconEntry{"clock", Clock},        IconEntry{"shop", Shop},
     IconEntry{"info", Info},       IconEntry{"gift", Gift},          IconEntry{"quit", Quit},
-    IconEntry{"video", Video},     IconEntry{"globe", Globe},
+    IconEntry{"video", Video},     IconEntry{"globe", Globe},        IconEntry{"trophy", Trophy},
+    IconEntry{"medal", Medal},     IconEntry{"fuel", Fuel},          IconEntry{"car_info", CarInfo},
+    // The names the scenes use for the same pictures.
+    IconEntry{"pickup", Passenger}, IconEntry{"destination", Flag},
 };
 
 constexpr std::array<std::string_view, kIcons.size()> kIconNames = [] {
@@ -293,6 +336,10 @@ constexpr std::array<std::string_view, kIcons.size()> kIconNames = [] {
 
 bool DrawIcon(ImDrawList* list, std::string_view name, ImVec2 min, ImVec2 max, ImU32 color)
 {
+    // Numbered variants ("car_info_3") share their family's picture.
+    if (const size_t cut = name.find_last_not_of("0123456789"); cut != std::string_view::npos && cut + 1 < name.size() &&
+                                                                name[cut] == '_')
+        name = name.substr(0, cut);
     const auto it = std::find_if(kIcons.begin(), kIcons.end(), [&](const IconEntry& e) { return e.name == name; });
     if (it == kIcons.end()) return false;
     const float side = std::min(max.x - min.x, max.y - min.y);

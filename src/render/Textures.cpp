@@ -105,12 +105,16 @@ Rgb Windows(float u, float v)
     return Mix(Mix(wall, Hex(0x8a8278), std::max(frame, 0.0f)), pane, glass);
 }
 
-Rgb Kerb(float u, float)
+// Concrete kerb stones or paving slabs: four blocks a tile along u, two along v, each a slightly
+// different grey, with darker joints. Kerbs run u along their length; pavements tile it both ways.
+Rgb Kerb(float u, float v)
 {
-    const int block = static_cast<int>(u * 4);
-    const float fu = u * 4 - static_cast<float>(block);
-    const Rgb base = block % 2 ? Hex(0xf2f2f2) : Hex(0xc8322c);
-    return Scale(base, 0.8f + 0.2f * Band(fu, 0.02f, 0.98f));
+    const int bu = static_cast<int>(u * 4), bv = static_cast<int>(v * 2);
+    const float fu = u * 4 - static_cast<float>(bu), fv = v * 2 - static_cast<float>(bv);
+    const float tone = 0.9f + 0.1f * Rand(static_cast<std::uint32_t>(bu), static_cast<std::uint32_t>(bv), 77);
+    const Rgb base = Scale(Hex(0xdedad2), tone * (0.94f + 0.08f * Noise(u, v, 32, 78)));
+    const float inside = Band(fu, 0.015f, 0.985f) * Band(fv, 0.01f, 0.99f);
+    return Mix(Hex(0x8c8780), base, inside);
 }
 
 Rgb Checker(float u, float v)

@@ -227,6 +227,13 @@ void UiRenderer::PointerUp(engine::Scene& scene, const Vector2& canvas)
     else if (auto* t = dynamic_cast<engine::Toggle*>(was)) t->SetIsOn(!t->isOn());
 }
 
+void UiRenderer::NoteUnknownSprite(const std::string& sprite)
+{
+    if (std::find(unknownSprites.begin(), unknownSprites.end(), sprite) != unknownSprites.end()) return;
+    unknownSprites.push_back(sprite);
+    engine::Log::Info("Image sprite '" + sprite + "' is no icon we draw; drawing its shape only");
+}
+
 void UiRenderer::DragSlider(engine::Slider& slider, const Vector2& canvas)
 {
     auto* r = slider.object().GetComponent<engine::UiRect>();
@@ -329,6 +336,12 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
 
     if (auto* image = o.GetComponent<engine::Image>(); image && image->enabled()) {
         engine::Color color = image->color;
+        // Sprites on plain shapes name a look rather than a picture: "..._selected" rings the
+        // shape, "..._locked" darkens it; an icon name draws that icon over the shape.
+        const std::string& sprite = image->sprite;
+        const bool selectedLook = sprite.ends_with("_selected");
+        const bool lockedLook = sprite.ends_with("_locked");
+        if (lockedLook) color = Shade(color, 0.6f);
         if (disabled) color = Greyed(color);
         else if (isPressed) color = Shade(color, 0.72f);
         else if (isHovered) color = Shade(color, 1.14f);
@@ -349,13 +362,19 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
                 FillPie(list, c, radius, fill, col);
                 list->PopClipRect();
             } else if (image->shape == engine::Image::Shape::Icon) {
-                if (!DrawIcon(list, image->sprite, a, b, col)) FillShape(list, engine::Image::Shape::RoundedRectangle, a, b, col, rounding);
+                if (!DrawIcon(list, sprite, a, b, col)) {
+                    FillShape(list, engine::Image::Shape::RoundedRectangle, a, b, col, rounding);
+                    NoteUnknownSprite(sprite);
+                }
             } else {
                 FillShape(list, image->shape, a, b, col, rounding);
-                if (!image->sprite.empty()) {
+                if (selectedLook)
+                    list->AddRect(a, b, IM_COL32(255, 255, 255, 255), rounding, 0, std::max(2.0f, 4 * mapping.scale));
+                if (!sprite.empty() && !selectedLook && !lockedLook) {
                     const float inset = std::min(w.width, w.height) * 0.15f;
-                    DrawIcon(list, image->sprite, ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset),
-                             IM_COL32(255, 255, 255, disabled ? 150 : 255));
+                    if (!DrawIcon(list, sprite, ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset),
+                                  IM_COL32(255, 255, 255, disabled ? 150 : 255)))
+                        NoteUnknownSprite(sprite);
                 }
             }
             if (clipped) list->PopClipRect();

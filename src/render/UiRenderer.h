@@ -58,6 +58,8 @@ private:
                   std::vector<engine::Behaviour*>& behaviours);
     void DrawObject(engine::SceneObject& o, const engine::Rect& rect, const CanvasMapping& mapping, ImDrawList* list);
     void DragSlider(engine::Slider& slider, const engine::Vector2& canvas);
+    void NoteUnknownSprite(const std::string& sprite);
+    std::vector<std::string> unknownSprites;  // logged once each
 
     struct BakedFont {
         ImFont* font = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -307,6 +308,9 @@ void Window::PollInput(engine::Engine& engine)
     engine::VehicleController* vehicle = engine.HasScene() && engine::Time::scale > 0
                                              ? engine.ActiveScene().FindFirst<engine::VehicleController>()
                                              : nullptr;
+    // A bus held still (boarding, the end of a mission) cannot be driven: no controls then.
+    if (vehicle)
+        if (auto* body = vehicle->object().GetComponent<engine::RigidBody>(); body && body->isKinematic) vehicle = nullptr;
     std::vector<ControlPointer> held;
     for (const auto& [id, p] : pointers)
         if (!p.toUi) held.push_back({static_cast<int>(id), p.canvas});
