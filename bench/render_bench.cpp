@@ -2,7 +2,7 @@
 // (GL frames cannot be repeated inside Google Benchmark's loop without measuring its own pacing).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render_bench [--frames N] [--screenshot FILE]
-//       [--scene preview|gameplay] [--level N]
+//       [--scene preview|gameplay] [--level N] [--size WxH]
 //
 // Prints the median frame rate, the CPU time of a frame outside GL calls (median and 95th
 // percentile), and the peak resident memory of the process. The gameplay scene is used when it has
@@ -21,6 +21,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "render/PreviewScene.h"
 #include "render/Window.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
 {
     int frames = 600;
     int level = 10;
+    int width = 1280, height = 720;
     std::string screenshot, sceneName = "gameplay";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -48,8 +50,9 @@ int main(int argc, char** argv)
         else if (a == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
         else if (a == "--scene" && i + 1 < argc) sceneName = argv[++i];
         else if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
+        else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) continue;
         else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N] [--size WxH]\n", argv[0]);
             return 2;
         }
     }
@@ -58,6 +61,8 @@ int main(int argc, char** argv)
 
     render::WindowSettings settings;
     settings.vsync = false;
+    settings.width = width;
+    settings.height = height;
     settings.audio = false;
     std::string error;
     auto window = render::Window::Open(settings, error);
@@ -86,6 +91,9 @@ int main(int argc, char** argv)
         eng.Step(dt);
         if (!eng.HasScene() || eng.ActiveScene().name() != "Preview") eng.Start(eng.IndexOf("Preview"));
     }
+    // The first-run instructions would cover the view: close them as a player would.
+    if (engine::SceneObject* ok = eng.ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (auto* b = ok->GetComponent<engine::Button>()) b->Click();
     if (auto* v = eng.ActiveScene().FindFirst<engine::VehicleController>())
         v->SetProgrammaticInput({0.5f, 0, 0.08f, false});
     for (int i = 0; i < 60; ++i) eng.Step(dt);

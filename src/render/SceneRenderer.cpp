@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstddef>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -68,7 +69,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;      // start, end
 uniform vec3 uCameraPosition;
 uniform float uShadowStrength;  // 0: no shadows
-uniform float uShadowTexel;
 layout(location = 0) out vec4 fragColor;
 
 float SunVisibility(float facing)
@@ -77,10 +77,10 @@ float SunVisibility(float facing)
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Surfaces turned away from the sun need a larger bias to stay free of acne.
     float ref = p.z - mix(0.0025, 0.0006, facing);
-    float t = uShadowTexel;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), ref)) + texture(uShadowMap, vec3(p.xy + vec2(t, -t), ref)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-t, t), ref)) + texture(uShadowMap, vec3(p.xy + vec2(t, t), ref));
-    return mix(1.0, lit * 0.25, uShadowStrength);
+    // One linear-filtered compare: the sampler blends the four nearest depth tests itself, which
+    // softens the edge enough and costs a quarter of four separate taps on software rasterisers.
+    float lit = texture(uShadowMap, vec3(p.xy, ref));
+    return mix(1.0, lit, uShadowStrength);
 }
 
 void main()
@@ -165,7 +165,6 @@ bool SceneRenderer::Init(bool es, std::string& error)
     uFogRange = glGetUniformLocation(litProgram, "uFogRange");
     uCameraPosition = glGetUniformLocation(litProgram, "uCameraPosition");
     uShadowStrength = glGetUniformLocation(litProgram, "uShadowStrength");
-    uShadowTexel = glGetUniformLocation(litProgram, "uShadowTexel");
     uTexture = glGetUniformLocation(litProgram, "uTexture");
     uShadowMap = glGetUniformLocation(litProgram, "uShadowMap");
     uShadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
@@ -261,24 +260,66 @@ GLuint SceneRenderer::TextureFor(int id)
 
 // --- Per frame ---
 
-void SceneRenderer::UploadInstances(const SceneGather& gather)
+namespace {
+
+// The six planes of a view-projection's clip volume (x, y, z: normal pointing inside; w: offset).
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m)
 {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    return planes;
+}
+
+bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r)
+{
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+}  // namespace
+
+void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
+                                    bool shadows)
+{
+    // Cull per pass on the CPU: software rasterisers pay for every vertex sent, and most of the
+    // town is behind the camera or outside the sun's shadow box at any time.
     const auto& batches = gather.batches();
-    batchOffsets.resize(batches.size());
-    size_t total = 0;
+    const auto view = FrustumPlanes(viewProjection);
+    const auto sun = FrustumPlanes(light);
+    ranges.resize(batches.size());
+    staged.clear();
     for (size_t i = 0; i < batches.size(); ++i) {
-        batchOffsets[i] = total;
-        total += batches[i].instances.size();
+        const Batch& b = batches[i];
+        PassRanges& r = ranges[i];
+        r.main = {staged.size(), 0};
+        for (const Instance& inst : b.instances) {
+            const glm::vec3 c(inst.model[3]);
+            // Every mesh fills the unit cube: half its scaled diagonal bounds it.
+            const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(inst.model[0]), glm::vec3(inst.model[0])) +
+                                                  glm::dot(glm::vec3(inst.model[1]), glm::vec3(inst.model[1])) +
+                                                  glm::dot(glm::vec3(inst.model[2]), glm::vec3(inst.model[2])));
+            if (SphereInside(view, c, radius)) staged.push_back(inst);
+        }
+        r.main.count = staged.size() - r.main.first;
+        r.shadow = {staged.size(), 0};
+        if (shadows && b.castShadows && !b.transparent)
+            for (const Instance& inst : b.instances) {
+                const glm::vec3 c(inst.model[3]);
+                const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(inst.model[0]), glm::vec3(inst.model[0])) +
+                                                      glm::dot(glm::vec3(inst.model[1]), glm::vec3(inst.model[1])) +
+                                                      glm::dot(glm::vec3(inst.model[2]), glm::vec3(inst.model[2])));
+                if (SphereInside(sun, c, radius)) staged.push_back(inst);
+            }
+        r.shadow.count = staged.size() - r.shadow.first;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    if (total > instanceCapacity) instanceCapacity = std::max(total, instanceCapacity * 2);
+    if (staged.size() > instanceCapacity) instanceCapacity = std::max(staged.size(), instanceCapacity * 2);
     // Orphan last frame's storage so the driver need not wait for draws still reading it.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-    for (size_t i = 0; i < batches.size(); ++i)
-        if (!batches[i].instances.empty())
-            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(batchOffsets[i] * sizeof(Instance)),
-                            static_cast<GLsizeiptr>(batches[i].instances.size() * sizeof(Instance)),
-                            batches[i].instances.data());
+    if (!staged.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(staged.size() * sizeof(Instance)), staged.data());
 }
 
 void SceneRenderer::BindInstances(size_t firstInstance)
@@ -297,21 +338,26 @@ void SceneRenderer::BindInstances(size_t firstInstance)
 void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats)
 {
     const auto& batches = gather.batches();
+    // Planes (the ground) go last: the roads and pavements drawn over them are then already in the
+    // depth buffer, and the ground's hidden pixels are never shaded.
+    for (int planesPass = 0; planesPass < 2; ++planesPass)
     for (size_t i = 0; i < batches.size(); ++i) {
         const Batch& b = batches[i];
-        if (b.instances.empty() || b.transparent != transparent) continue;
+        if ((MeshPrimitive(b.mesh) == engine::Primitive::Plane) != (planesPass == 1)) continue;
+        const Range& range = shadowPass ? ranges[i].shadow : ranges[i].main;
+        if (range.count == 0 || b.transparent != transparent) continue;
         if (shadowPass && !b.castShadows) continue;
         Mesh& mesh = MeshFor(b.mesh);
         glBindVertexArray(mesh.vao);
-        BindInstances(batchOffsets[i]);
+        BindInstances(range.first);
         if (!shadowPass) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(b.instances.size()));
+                                static_cast<GLsizei>(range.count));
         ++stats.drawCalls;
-        if (!shadowPass) stats.instances += static_cast<int>(b.instances.size());
+        if (!shadowPass) stats.instances += static_cast<int>(range.count);
     }
     glBindVertexArray(0);
 }
@@ -347,11 +393,11 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!gather.camera || gather.instanceCount() == 0) return;
 
-    UploadInstances(gather);
     glm::vec3 sunDirection = -env.sunDirection.glm();
     sunDirection = glm::length(sunDirection) > 1e-6f ? glm::normalize(sunDirection) : glm::vec3(0, 1, 0);
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
     const bool shadows = env.shadows;
+    UploadInstances(gather, gather.projection * gather.view, light, shadows);
 
     GLint previousFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
@@ -393,7 +439,6 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glUniform2f(uFogRange, env.fogStart, env.fogEnd);
     glUniform3fv(uCameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
     glUniform1f(uShadowStrength, shadows ? 1.0f : 0.0f);
-    glUniform1f(uShadowTexel, 0.75f / kShadowMapSize);
     glUniform1i(uTexture, 0);
     glUniform1i(uShadowMap, 1);
     glActiveTexture(GL_TEXTURE1);

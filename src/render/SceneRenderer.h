@@ -32,7 +32,7 @@ public:
     // Every program we build, for the check that they also compile as GLSL ES 3.00.
     static std::vector<ShaderSource> Shaders();
 
-    static constexpr int kShadowMapSize = 2048;
+    static constexpr int kShadowMapSize = 1536;
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
 
 private:
@@ -42,20 +42,27 @@ private:
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);
-    void UploadInstances(const SceneGather& gather);
+    void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light, bool shadows);
     void BindInstances(size_t firstInstance);
     void DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats);
     glm::mat4 LightMatrix(const SceneGather& gather, const glm::vec3& sunDirection) const;
 
     GLuint litProgram = 0, shadowProgram = 0;
     GLint uViewProjection = -1, uLightViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
-          uFogColor = -1, uFogRange = -1, uCameraPosition = -1, uShadowStrength = -1, uShadowTexel = -1,
+          uFogColor = -1, uFogRange = -1, uCameraPosition = -1, uShadowStrength = -1,
           uTexture = -1, uShadowMap = -1, uShadowLightViewProjection = -1;
     GLuint shadowFbo = 0, shadowTexture = 0;
     GLuint whiteTexture = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
-    std::vector<size_t> batchOffsets;  // first instance of each batch in the instance buffer
+    struct Range {
+        size_t first = 0, count = 0;
+    };
+    struct PassRanges {
+        Range main, shadow;  // each batch's instances that survive culling, per pass
+    };
+    std::vector<PassRanges> ranges;
+    std::vector<Instance> staged;
     std::vector<Mesh> meshes;
     std::vector<GLuint> textures;
 };
