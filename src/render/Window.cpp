@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include <imgui.h>
 #include <stb_image_write.h>
@@ -53,8 +54,9 @@ std::optional<Key> KeyOf(SDL_Scancode code)
     }
 }
 
-// The HUD's pause button, if one is up: Escape during a drive presses it, as the back key would.
-engine::Button* ActivePauseButton(engine::Scene& scene)
+// A HUD button by name, if one is up: during a drive Escape presses "PauseButton" (the phone's
+// back key pauses) and C presses "CameraButton".
+engine::Button* ActiveButtonNamed(engine::Scene& scene, std::string_view name)
 {
     for (engine::SceneObject* root : UiRenderer::CanvasRoots(scene)) {
         std::vector<engine::SceneObject*> stack{root};
@@ -62,7 +64,7 @@ engine::Button* ActivePauseButton(engine::Scene& scene)
             engine::SceneObject* o = stack.back();
             stack.pop_back();
             if (!o->activeInHierarchy()) continue;
-            if (o->name == "PauseButton")
+            if (o->name == name)
                 if (auto* b = o->GetComponent<engine::Button>(); b && b->interactable && b->enabled()) return b;
             for (engine::Transform* t : o->transform.Children()) stack.push_back(&t->object());
         }
@@ -335,12 +337,14 @@ void Window::OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool re
             return;
         }
         if (code == SDL_SCANCODE_ESCAPE && controls.visible() && engine.HasScene()) {
-            if (engine::Button* pause = ActivePauseButton(engine.ActiveScene())) {
+            if (engine::Button* pause = ActiveButtonNamed(engine.ActiveScene(), "PauseButton")) {
                 pause->Click();
                 clickedPauseThisFrame = true;
                 return;
             }
         }
+        if (code == SDL_SCANCODE_C && controls.visible() && engine.HasScene())
+            if (engine::Button* camera = ActiveButtonNamed(engine.ActiveScene(), "CameraButton")) camera->Click();
     }
     if (const auto key = KeyOf(code)) {
         if (*key == Key::Escape && clickedPauseThisFrame) return;

@@ -65,6 +65,7 @@ protected:
     void Frames(int n, float seconds = 1.0f / 60.0f)
     {
         for (int i = 0; i < n; ++i) eng->Step(seconds);
+        stale = true;
     }
 
     // The pixel at a canvas point of the last frame.
@@ -75,8 +76,11 @@ protected:
     }
     Rgb PixelAt(int x, int y)
     {
-        int w = 0, h = 0;
-        pixels = window->ReadPixels(w, h);
+        // One read-back per drawn frame: probing pixel by pixel must not read the whole frame each time.
+        if (stale) {
+            pixels = window->ReadPixels(w, h);
+            stale = false;
+        }
         if (x < 0 || y < 0 || x >= w || y >= h || pixels.empty()) return {-1, -1, -1};
         const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
@@ -122,4 +126,6 @@ protected:
     std::unique_ptr<render::Window> window;
     std::unique_ptr<engine::Engine> eng;
     std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    bool stale = true;
 };

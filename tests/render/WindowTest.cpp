@@ -420,3 +420,101 @@ TEST(SdlAudioTest, PlaysStopsAndPausesOnTheDummyDevice)
     EXPECT_LE(audio.activeVoices(), 1);
     audio.SetPaused(false);
 }
+
+// --- Keys ---
+
+namespace {
+void PushKey(SDL_Scancode code, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    SDL_PushEvent(&e);
+}
+}  // namespace
+
+TEST_F(WindowFixture, KeysReachTheEngineEvenWhenTappedBetweenTwoFrames)
+{
+    OpenWindow();
+    if (!window) return;
+    Boot({{"Empty", [](engine::Scene&) {}}});
+    Frames(1);
+    PushKey(SDL_SCANCODE_UP, true);
+    Frames(1);
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Up));
+    EXPECT_TRUE(engine::Input::GetKey(engine::Key::Up));
+    Frames(1);
+    EXPECT_TRUE(engine::Input::GetKey(engine::Key::Up));
+    EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Up));
+    PushKey(SDL_SCANCODE_UP, false);
+    Frames(1);
+    EXPECT_TRUE(engine::Input::GetKeyUp(engine::Key::Up));
+    // Down and up in one poll: the frame still sees the press, the next one the release.
+    PushKey(SDL_SCANCODE_SPACE, true);
+    PushKey(SDL_SCANCODE_SPACE, false);
+    Frames(1);
+    EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Space));
+    Frames(1);
+    EXPECT_TRUE(engine::Input::GetKeyUp(engine::Key::Space));
+    EXPECT_FALSE(engine::Input::GetKey(engine::Key::Space));
+}
+
+TEST_F(GameWindowTest, EscapePausesADriveAndTheDrivingControlsGoAway)
+{
+    GameManager::Instance().currentLevel = 1;
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    eng->RequestLoad(eng->IndexOf("GamePlay"));
+    Frames(30);
+    if (!eng->ActiveScene().FindFirst<engine::VehicleController>()) GTEST_SKIP() << "the gameplay scene has no vehicle yet";
+    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    Frames(2);
+    // The gas pedal works with the mouse while driving.
+    PushMouse(SDL_MOUSEMOTION, render::DrivingControls::kGas.Center());
+    PushMouse(SDL_MOUSEBUTTONDOWN, render::DrivingControls::kGas.Center());
+    Frames(2);
+    EXPECT_TRUE(engine::VehicleInputs::gas);
+    PushMouse(SDL_MOUSEBUTTONUP, render::DrivingControls::kGas.Center());
+    Frames(1);
+    EXPECT_FALSE(engine::VehicleInputs::gas);
+
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    Frames(30);
+    EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::PAUSE);
+    EXPECT_EQ(engine::Time::scale, 0.0f);
+    EXPECT_FALSE(engine::VehicleInputs::gas);
+    // Paused, the pedal area is just the picture behind the pause panel.
+    ClickCanvas(render::DrivingControls::kGas.Center());
+    EXPECT_FALSE(engine::VehicleInputs::gas);
+}
+
+// --- Shaders ---
+
+TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* w = SDL_CreateWindow("es", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    if (!ctx) {
+        if (w) SDL_DestroyWindow(w);
+        GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << SDL_GetError();
+    }
+    std::vector<render::ShaderSource> all = render::SceneRenderer::Shaders();
+    all.push_back(render::ImGuiGl::Shader());
+    for (const render::ShaderSource& source : all) {
+        std::string error;
+        const GLuint program = render::BuildProgram(source, /*es=*/true, error);
+        EXPECT_NE(program, 0u) << error;
+        if (program) glDeleteProgram(program);
+    }
+    SDL_GL_DeleteContext(ctx);
+    SDL_DestroyWindow(w);
+}
