@@ -27,7 +27,6 @@ const ImWchar* GlyphRanges()
 {
     static const ImWchar ranges[] = {
         0x0020, 0x00FF,  // Basic Latin, Latin-1
-        0x0100, 0x017F,  // Latin Extended-A (names)
         0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
         0x2030, 0x203A,
         0x20AC, 0x20AC,  // euro

@@ -165,7 +165,8 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
             if (SDL_GameController* pad = SDL_GameControllerOpen(i)) pads.push_back(pad);
     UpdateSizes();
     lastPoll = Clock::now();
-    engine::Log::Info(std::string("Window ") + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) + ", " +
+    engine::Log::Info(std::string("Window ") + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) + ", font atlas " +
+                      std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight) + ", " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                       reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return true;
