@@ -5,6 +5,7 @@
 
 #include "WindowFixture.h"
 #include "core/GameManager.h"
+#include "platform/AdsSecondary.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/Rendering.h"
@@ -517,4 +518,26 @@ TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)
     }
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(w);
+}
+
+// --- Ads ---
+
+TEST_F(UiWindowTest, AShownAdCoversTheScreenAndTakesTheClick)
+{
+    engine::AdsSecondary::ResetForTests();
+    engine::AdsSecondary::Settings().loadSeconds = 0;
+    engine::AdsSecondary::CacheInterstitial();
+    Frames(2);
+    ASSERT_TRUE(engine::AdsSecondary::ShowInterstitial());
+    Frames(1);
+    const Vector2 lower = CenterOf(*widgets.lower) + Vector2{-60, 0};
+    EXPECT_FALSE(Near(PixelAtCanvas(lower), kRed, 40));
+    EXPECT_LT(Brightness(PixelAtCanvas(lower)), 40.0f);
+    ClickCanvas(lower);
+    EXPECT_EQ(widgets.lowerClicks, 0);
+    EXPECT_FALSE(engine::AdsSecondary::IsShowing());
+    Frames(1);
+    ClickCanvas(lower);
+    EXPECT_EQ(widgets.lowerClicks, 1);
+    engine::AdsSecondary::ResetForTests();
 }
