@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/MissionStart.h"
 #include "app/Script.h"
 #include "app/ScriptLog.h"
 #include "core/GameManager.h"
@@ -70,7 +71,7 @@ int RunGame(const Options& options)
     int exitCode = 0;
     {
         engine::Engine engine(MainBuildList());
-        engine.Start(kSplashSceneIndex);
+        if (const int rc = StartFirstScene(engine, options); rc != 0) return engine::Preferences::Close(), rc;
 
         const RunLimits limits(options);
         long frames = 0;
