@@ -67,7 +67,7 @@ void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSett
 {
     const float w = s.chassisSize.x, h = s.chassisSize.y, l = s.chassisSize.z, base = s.groundClearance;
     const Color glass = Color::Hex(0x1f3447), trim = Color::Hex(0x2a2a2e);
-    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0}).texture = "bus";
+    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0});
 
     SceneObject& windows = Child(scene, body, "Windows");
     Mesh(windows, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});
