@@ -3,6 +3,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/Autopilot.h"
+#include "app/Campaign.h"
 #include "app/MissionStart.h"
 #include "app/Script.h"
 #include "app/ScriptLog.h"
@@ -13,10 +15,28 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
+#include "scenes/Town.h"
 
 namespace {
 
 struct RunBoundReached {};
+
+// A new empty folder under the system's temporary folder, removed with everything in it at the end.
+struct FreshFolder {
+    std::filesystem::path path;
+    FreshFolder()
+    {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path = std::filesystem::temp_directory_path() / ("busdrive-campaign-" + std::to_string(stamp));
+    }
+    ~FreshFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    FreshFolder(const FreshFolder&) = delete;
+    FreshFolder& operator=(const FreshFolder&) = delete;
+};
 
 class RunLimits {
 public:
@@ -39,8 +59,12 @@ int RunGame(const Options& options)
     engine::Log::SetEcho(options.quiet ? engine::Log::Echo::ErrorsOnly : engine::Log::Echo::All);
     ScriptLog::Capture();  // start capturing before anything logs
 
-    engine::DataFolder::SetRoot(options.dataDir.empty() ? engine::DataFolder::DefaultRoot()
-                                                        : std::filesystem::path(options.dataDir));
+    // A campaign without a data folder of its own plays on a fresh one, never on the player's.
+    std::optional<FreshFolder> fresh;
+    if (options.campaign && options.dataDir.empty()) fresh.emplace();
+    engine::DataFolder::SetRoot(fresh                     ? fresh->path
+                                : options.dataDir.empty() ? engine::DataFolder::DefaultRoot()
+                                                          : std::filesystem::path(options.dataDir));
     std::string error;
     if (!engine::DataFolder::Prepare(error)) {
         std::cerr << "busdrive: " << error << "\n";
@@ -71,7 +95,11 @@ int RunGame(const Options& options)
     int exitCode = 0;
     {
         engine::Engine engine(MainBuildList());
-        if (const int rc = StartFirstScene(engine, options); rc != 0) return engine::Preferences::Close(), rc;
+        Options start = options;
+        // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
+        // no script takes it through the menus.
+        if (options.campaign || (options.autopilot && !script && !options.level)) start.level = 1;
+        if (const int rc = StartFirstScene(engine, start); rc != 0) return engine::Preferences::Close(), rc;
 
         const RunLimits limits(options);
         long frames = 0;
@@ -82,9 +110,27 @@ int RunGame(const Options& options)
             ++frames;
         };
 
-        if (script) {
+        if (!script && (options.campaign || options.autopilot)) {
+            try {
+                exitCode = options.campaign ? RunCampaign(engine, options, step) : RunAutopilotMission(engine, options, step);
+            } catch (const RunBoundReached&) {
+                std::cerr << "busdrive: the run ended (--frames/--seconds) before the missions did\n";
+                exitCode = 1;
+            }
+        } else if (script) {
+            // The script's "autopilot on|off" (and --autopilot) hand the wheel to the built-in driver.
+            Autopilot pilot(GameTown().roads);
+            bool piloting = options.autopilot;
             ScriptHost host;
-            host.step = step;
+            host.step = [&] {
+                if (piloting) pilot.Update(dt * engine::Time::scale);
+                step();
+            };
+            host.setAutopilot = [&](bool on) {
+                if (!on && piloting) pilot.Release();
+                piloting = on;
+                return true;
+            };
             try {
                 exitCode = script->Run(host);
             } catch (const RunBoundReached&) {

@@ -119,8 +119,12 @@ void Player::React(engine::Collider& other)
     }
     if (hit.CompareTag("Hurdle")) {
         if (engine::Slider* meter = damageSlider.Get()) {
-            meter->SetValue(meter->value() + 1);
-            if (meter->value() == static_cast<float>(kHurdlesToFail)) StartRoutine(GameOver());
+            const float before = meter->value();
+            meter->SetValue(before + 1);
+            // A meter that ends at 20 stays there: only the hit that brings it to 20 counts, so
+            // later hits on a full meter start no second failure sequence.
+            if (meter->value() == static_cast<float>(kHurdlesToFail) && before != meter->value())
+                StartRoutine(GameOver());
         }
     }
 }
