@@ -11,6 +11,7 @@
 #include "platform/AdsSecondary.h"
 #include "platform/Input.h"
 #include "platform/Preferences.h"
+#include "platform/SceneManager.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "support/GameFixture.h"
@@ -263,6 +264,20 @@ TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
     EXPECT_TRUE(hit->Click());
     EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
     EXPECT_TRUE(Active("Canvas/Settings"));
+}
+
+TEST_F(MenuSceneTest, ALevelButtonPressedTwiceStillLoadsTheLevel)
+{
+    BootMenu();
+    OpenLevels();
+    Click(Level(1));
+    Frames(2, kFrame);
+    Click(Level(1));  // the strip is still sliding out, its buttons still up
+    EXPECT_EQ(Screen(), SCREEN_NAME::LOADING);
+    const int frames = FramesUntil([] { return SceneManager::GetActiveScene().buildIndex == kGameplaySceneIndex; },
+                                   kFrame, 40);
+    EXPECT_GT(frames, 0) << "the loading screen never switched";
+    EXPECT_EQ(GameManager::Instance().currentLevel, 1);
 }
 
 TEST_F(MenuSceneTest, SwipesReachTheStripOnlyWhileItIsUp)
