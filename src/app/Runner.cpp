@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/Town.h"
 
@@ -130,6 +131,10 @@ int RunGame(const Options& options)
                 if (!on && piloting) pilot.Release();
                 piloting = on;
                 return true;
+            };
+            host.swipe = [&step](float dx, float dy) {
+                engine::Swipe::Inject({dx, dy});
+                step();
             };
             try {
                 exitCode = script->Run(host);
