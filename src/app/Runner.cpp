@@ -17,6 +17,9 @@
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/Town.h"
+#ifdef BUSDRIVE_WITH_WINDOW
+#include "app/WindowRunner.h"
+#endif
 
 namespace {
 
@@ -81,10 +84,26 @@ int RunGame(const Options& options)
         }
     }
 
-    if (!options.headless) {
-        std::cerr << "busdrive: this build has no window front end yet; run with --headless\n";
+    // Exit code 3: no window could be opened, so scripts/run can fall back to a headless run.
+    if (options.headless && !options.screenshot.empty()) {
+        std::cerr << "busdrive: --screenshot needs a window; drop --headless\n";
         return 2;
     }
+#ifdef BUSDRIVE_WITH_WINDOW
+    std::unique_ptr<WindowRunner> window;
+    if (!options.headless) {
+        window = WindowRunner::Open(options, error);
+        if (!window) {
+            std::cerr << "busdrive: no window: " << error << "\n";
+            return 3;
+        }
+    }
+#else
+    if (!options.headless) {
+        std::cerr << "busdrive: this build has no window front end (BUSDRIVE_WINDOW off); run with --headless\n";
+        return 3;
+    }
+#endif
 
     if (!engine::Preferences::Open(engine::DataFolder::Root() / "prefs.sqlite")) {
         std::cerr << "busdrive: cannot keep preferences in " << engine::DataFolder::Root().string() << "\n";
@@ -100,14 +119,28 @@ int RunGame(const Options& options)
         // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
         // no script takes it through the menus.
         if (options.campaign || (options.autopilot && !script && !options.level)) start.level = 1;
-        if (const int rc = StartFirstScene(engine, start); rc != 0) return engine::Preferences::Close(), rc;
+#ifdef BUSDRIVE_WITH_WINDOW
+        if (window) window->Attach(engine);
+#endif
+        if (const int rc = StartFirstScene(engine, start); rc != 0) {
+#ifdef BUSDRIVE_WITH_WINDOW
+            if (window) window->Detach();
+#endif
+            return engine::Preferences::Close(), rc;
+        }
 
         const RunLimits limits(options);
         long frames = 0;
         const float dt = static_cast<float>(options.frameSeconds);
+        auto frameSeconds = [&] {
+#ifdef BUSDRIVE_WITH_WINDOW
+            if (window) return window->NextFrameSeconds();
+#endif
+            return dt;
+        };
         auto step = [&] {
             if (limits.Reached(frames)) throw RunBoundReached{};
-            engine.Step(dt);
+            engine.Step(frameSeconds());
             ++frames;
         };
 
@@ -132,16 +165,27 @@ int RunGame(const Options& options)
                 piloting = on;
                 return true;
             };
-            host.swipe = [&step](float dx, float dy) {
+            host.swipe = [&host](float dx, float dy) {
                 engine::Swipe::Inject({dx, dy});
-                step();
+                host.step();
             };
+#ifdef BUSDRIVE_WITH_WINDOW
+            if (window) host.screenshot = [&](const std::string& path) { return window->Screenshot(path); };
+#endif
             try {
                 exitCode = script->Run(host);
             } catch (const RunBoundReached&) {
                 std::cerr << "busdrive: the run ended (--frames/--seconds) before the script did\n";
                 exitCode = 1;
             }
+#ifdef BUSDRIVE_WITH_WINDOW
+        } else if (window) {
+            // A person plays: until the window closes, the game quits, or the bound is reached.
+            while (!limits.Reached(frames) && !engine.QuitRequested() && !window->CloseRequested()) {
+                engine.Step(window->NextFrameSeconds());
+                ++frames;
+            }
+#endif
         } else {
             // Without a script or a bound, a headless run shows that the scenes boot, then ends.
             const RunLimits bounded = limits.Bounded() ? limits : RunLimits(Options{.seconds = 10.0});
@@ -150,6 +194,11 @@ int RunGame(const Options& options)
                 ++frames;
             }
         }
+#ifdef BUSDRIVE_WITH_WINDOW
+        if (window && !options.screenshot.empty() && !window->Screenshot(options.screenshot) && exitCode == 0)
+            exitCode = 1;
+        if (window) window->Detach();  // the engine goes first; the window must not point at it
+#endif
         engine::Log::Info("Ran " + std::to_string(frames) + " frames; scene " + engine.ActiveScene().name());
     }
     engine::Preferences::Close();
