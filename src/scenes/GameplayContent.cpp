@@ -67,7 +67,7 @@ void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSett
 {
     const float w = s.chassisSize.x, h = s.chassisSize.y, l = s.chassisSize.z, base = s.groundClearance;
     const Color glass = Color::Hex(0x1f3447), trim = Color::Hex(0x2a2a2e);
-    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0}).texture = "bus";
+    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0});
 
     SceneObject& windows = Child(scene, body, "Windows");
     Mesh(windows, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});
@@ -89,11 +89,12 @@ void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSett
 
 void DrawArrow(engine::Scene& scene, SceneObject& arrow)
 {
-    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target.
-    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.6f}, Quaternion::Euler(90, 0, 0));
-    Mesh(pointer, Primitive::Cone, {0.9f, 1.2f, 0.9f}, Color::Hex(0x36d96b)).unlit = true;
-    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.4f}, Quaternion::Euler(90, 0, 0));
-    Mesh(shaft, Primitive::Cylinder, {0.35f, 1.2f, 0.35f}, Color::Hex(0x2bb858)).unlit = true;
+    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
+    // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
+    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
+    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
+    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.6f});
+    Mesh(shaft, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858)).unlit = true;
 }
 
 // --- Stops and passengers ---

@@ -54,9 +54,9 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     if (!hud) return;
     SceneObject& controls = MakeRect(*hud, "DriveControls", {0, 0}, {1280, 720});
     auto& mobile = controls.AddComponent<MobileControls>();
-    mobile.controlButtonSprites = {"controls_buttons", "controls_tilt", "controls_wheel"};
+    mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
     engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
-                                        [&mobile] { mobile.OnControlsButton(); }, kTopRight, "controls_buttons");
+                                        [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
     MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
                [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");

@@ -178,7 +178,7 @@ TEST_F(GameControllerTest, ControlsButtonCyclesTwoThreeOneAndTheNextBusStartsWit
     auto* button = scene().Find("Canvas/GamePlay/DriveControls/ControlsButton")->GetComponent<engine::Button>();
     auto* picture = button->object().GetComponent<engine::Image>();
     auto* bus = Bus(1).GetComponent<BusController>();
-    const char* pictures[] = {"controls_buttons", "controls_tilt", "controls_wheel"};
+    const char* pictures[] = {"buttons", "tilt", "wheel"};
     for (int expected : {2, 3, 1}) {
         ASSERT_TRUE(button->Click());
         Frames(1, kFrame);
