@@ -89,11 +89,12 @@ void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSett
 
 void DrawArrow(engine::Scene& scene, SceneObject& arrow)
 {
-    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target.
-    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.6f}, Quaternion::Euler(90, 0, 0));
-    Mesh(pointer, Primitive::Cone, {0.9f, 1.2f, 0.9f}, Color::Hex(0x36d96b)).unlit = true;
-    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.4f}, Quaternion::Euler(90, 0, 0));
-    Mesh(shaft, Primitive::Cylinder, {0.35f, 1.2f, 0.35f}, Color::Hex(0x2bb858)).unlit = true;
+    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
+    // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
+    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
+    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
+    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.6f});
+    Mesh(shaft, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858)).unlit = true;
 }
 
 // --- Stops and passengers ---

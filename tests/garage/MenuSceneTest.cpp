@@ -229,6 +229,30 @@ TEST_F(MenuSceneTest, GridKeepsItsOwnRule)
     EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::GAME_PLAY);
 }
 
+TEST_F(MenuSceneTest, GridAndShowcaseButtonsClickWhereTheyShould)
+{
+    BootMenu();
+    OpenShowcase();
+    Click("Canvas/SelectionMenu/GridButton");
+    int clicks = Clicks();
+    Click("Canvas/CarSelection/Cars/Car2");
+    EXPECT_EQ(Clicks(), clicks) << "a car button only changes the looks";
+    Click("Canvas/CarSelection/InfoButton");
+    EXPECT_EQ(Clicks(), clicks) << "Info goes back to the showcase without a click";
+    EXPECT_EQ(Screen(), SCREEN_NAME::SELECTION_MENU);
+    Click("Canvas/SelectionMenu/GridButton");
+    clicks = Clicks();
+    Click("Canvas/CarSelection/BackButton");
+    EXPECT_EQ(Clicks(), clicks + 1);
+    EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
+    // The showcase's Back and Menu put time back to normal whatever froze it.
+    OpenShowcase();
+    Time::scale = 0;
+    Click("Canvas/SelectionMenu/BackButton");
+    EXPECT_EQ(Time::scale, 1.0f);
+    EXPECT_FALSE(Active("Showcase/Bus1"));
+}
+
 TEST_F(MenuSceneTest, ShowcaseCachesAnInterstitialOnceAndTheGridShowsIt)
 {
     BootMenu();
