@@ -15,6 +15,7 @@
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "scenes/GameplayScreens.h"
+#include "scenes/Hurdles.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
@@ -81,6 +82,7 @@ void BuildGameplayScene(engine::Scene& scene)
         engine::SceneObject& levels = scene.CreateObject("Levels");
         for (size_t i = 0; i < content->levels.size(); ++i) {
             engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
+            AddHurdles(scene, level, static_cast<int>(i) + 1, town);
             controller.levels.emplace_back(level.GetComponent<Level>());
         }
         // Every bus waits at the free-ride point; only one is ever active, so they never collide.
