@@ -90,7 +90,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<B
 {
     dynamics = &bt->world;
     dynamics->setGravity(ToBt(gravity_));
-    // Static things keep their boxes until we move them (SyncStatics); only moving bodies need a
+    // Static things keep their boxes until we move them (PushPoses); only moving bodies need a
     // fresh box every step.
     dynamics->setForceUpdateAllAabbs(false);
     // Objects kept across a scene load arrive enabled without a new OnEnable: take them in.
