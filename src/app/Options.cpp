@@ -22,7 +22,9 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_flag("--autopilot", o.autopilot, "Let the built-in driver play");
     app.add_flag("--campaign", o.campaign, "Play the ten missions in a row and print a results table");
     app.add_flag("--quiet", o.quiet, "Only error lines on stderr");
-    app.add_option("--frame-seconds", o.frameSeconds, "Length of a headless frame")->check(CLI::Range(0.001, 0.1));
+    auto* frameSeconds = app.add_option("--frame-seconds", o.frameSeconds,
+                                        "Length of a headless frame (1/60 s; 0.05 s for --campaign)")
+                             ->check(CLI::Range(0.001, 0.1));
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
@@ -42,9 +44,16 @@ ParseResult ParseOptions(int argc, char** argv)
         std::cerr << "busdrive: --free-ride and --level cannot go together\n\n" << app.help();
         return {std::nullopt, 2};
     }
+    if (o.autopilot && o.freeRide && o.script.empty()) {
+        std::cerr << "busdrive: --autopilot plays missions; a free ride has none (use --level N)\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
     if (o.campaign && (o.level || o.freeRide)) {
         std::cerr << "busdrive: --campaign plays every level; drop --level/--free-ride\n\n" << app.help();
         return {std::nullopt, 2};
     }
+    // The campaign is a measurement run: longer frames keep the physics at its own fixed step
+    // and spend less on per-frame work.
+    if (o.campaign && frameSeconds->count() == 0) o.frameSeconds = kCampaignFrameSeconds;
     return {o, 0};
 }

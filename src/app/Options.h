@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+constexpr double kCampaignFrameSeconds = 0.05;
+
 struct Options {
     bool headless = false;
     std::string dataDir;

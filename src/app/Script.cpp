@@ -6,13 +6,16 @@
 #include <sstream>
 
 #include "core/GameManager.h"
+#include "gameplay/Player.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
+#include "platform/Physics.h"
 #include "platform/Ui.h"
+#include "platform/Vehicle.h"
 #include "ui/UIManager.h"
 
 #include "app/SceneDump.h"
@@ -153,6 +156,48 @@ engine::Scene* ActiveScene()
 {
     Engine* e = Engine::Instance();
     return e && e->HasScene() ? &e->ActiveScene() : nullptr;
+}
+
+// --- Driving ---
+
+// The bus being driven: the mission's player, else the first active vehicle of the scene.
+engine::VehicleController* DrivenVehicle()
+{
+    if (Player* player = GameManager::player.Get(); player && player->object().activeInHierarchy())
+        if (engine::VehicleController* c = player->object().GetComponent<engine::VehicleController>()) return c;
+    engine::Scene* scene = ActiveScene();
+    return scene ? scene->FindFirst<engine::VehicleController>() : nullptr;
+}
+
+bool DefaultDrive(float throttle, float steer)
+{
+    engine::VehicleController* controller = DrivenVehicle();
+    if (!controller) return false;
+    engine::VehicleInput input;
+    input.throttle = throttle;
+    input.steer = steer;
+    controller->SetProgrammaticInput(input);
+    return true;
+}
+
+void DefaultClearDrive()
+{
+    if (engine::VehicleController* controller = DrivenVehicle()) controller->ClearProgrammaticInput();
+}
+
+// km/h of the object at path: its vehicle controller's (signed, along the bus), else its body's
+// (or its nearest ancestor's) speed over the ground.
+std::optional<double> DefaultMeasure(const std::string& what, const std::string& path)
+{
+    engine::Scene* scene = ActiveScene();
+    engine::SceneObject* o = scene ? scene->Find(path) : nullptr;
+    if (what != "speed" || !o) return std::nullopt;
+    for (engine::Transform* t = &o->transform; t; t = t->parent()) {
+        if (auto* c = t->object().GetComponent<engine::VehicleController>(); c && c->attached()) return c->speedKmh();
+        if (auto* b = t->object().GetComponent<engine::RigidBody>(); b && b->inWorld())
+            return b->velocity().Magnitude() * 3.6;
+    }
+    return 0.0;  // nothing moves it: it stands
 }
 
 std::optional<Condition> ParseCondition(const std::vector<std::string>& w, size_t from, size_t to, std::string& error)
@@ -336,7 +381,7 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
             actual = s.str();
             return d <= c.radius;
         }
-        const auto v = host.measure ? host.measure("speed", c.path) : std::nullopt;
+        const auto v = host.measure ? host.measure("speed", c.path) : DefaultMeasure("speed", c.path);
         if (!v) {
             actual = "no speed for " + c.path;
             return false;
@@ -493,13 +538,15 @@ int Script::Run(ScriptHost& host)
             }
             host.swipe(static_cast<float>(c.number), static_cast<float>(c.number2));
         } else if (c.verb == "drive") {
-            if (!host.setDrive || !host.setDrive(static_cast<float>(c.number), static_cast<float>(c.number2))) {
+            const float throttle = static_cast<float>(c.number), steer = static_cast<float>(c.number2);
+            if (host.setDrive ? !host.setDrive(throttle, steer) : !DefaultDrive(throttle, steer)) {
                 std::cerr << where(c) << "drive: no vehicle to drive\n";
                 return 1;
             }
             const double until = engine::Time::unscaledNow + c.number3;
             while (engine::Time::unscaledNow + 1e-9 < until) host.step();
             if (host.clearDrive) host.clearDrive();
+            else DefaultClearDrive();
         } else if (c.verb == "autopilot") {
             if (!host.setAutopilot || !host.setAutopilot(c.args[0] == "on")) {
                 std::cerr << where(c) << "autopilot: not available in this scene\n";

@@ -120,6 +120,8 @@ void Player::React(engine::Collider& other)
     if (hit.CompareTag("Hurdle")) {
         if (engine::Slider* meter = damageSlider.Get()) {
             meter->SetValue(meter->value() + 1);
+            // Hits on a meter that stops at 20 read 20 again and start another sequence; it finds
+            // the first one already ended the mission and does nothing.
             if (meter->value() == static_cast<float>(kHurdlesToFail)) StartRoutine(GameOver());
         }
     }

@@ -66,6 +66,8 @@ SceneObject* MakeOverlay(Scene& scene)
     shadeRect.stretch = true;
     shadeRect.size = {0, 0};
     shade.AddComponent<Image>().color = Color(0.05f, 0.05f, 0.08f, 0.96f);
+    // A click anywhere on the ad closes it; it must never reach the game's buttons underneath.
+    shade.AddComponent<Button>().AddListener([] { AdsSecondary::CloseAd(); });
 
     SceneObject& label = scene.CreateObject("Text", &root);
     label.AddComponent<UiRect>().size = {900, 120};

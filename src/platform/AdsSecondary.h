@@ -1,7 +1,7 @@
 #pragma once
 // The second ad SDK, simulated: it caches interstitials per placement and shows a cached one as a
 // full-screen overlay. Caching takes loadSeconds of real (unscaled) time and can be told to fail;
-// a shown ad closes itself after autoCloseSeconds of real time or when its close button is clicked.
+// a shown ad closes itself after autoCloseSeconds of real time or when it is clicked anywhere.
 // Showing uses up the cached ad; the next one must be cached again. State is process-wide, like a
 // real SDK's, and survives scene loads; an overlay does not (it belongs to the scene it covers).
 //

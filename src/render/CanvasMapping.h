@@ -42,7 +42,7 @@ struct CanvasMapping {
     }
     WindowRect ToWindow(const engine::Rect& r) const
     {
-        const engine::Vector2 topLeft = ToWindow({r.x, r.y + r.height});
+        const engine::Vector2 topLeft = ToWindow(engine::Vector2{r.x, r.y + r.height});
         return {topLeft.x, topLeft.y, r.width * scale, r.height * scale};
     }
 };

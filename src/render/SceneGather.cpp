@@ -10,6 +10,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
+#include "platform/Vehicle.h"
 #include "render/Meshes.h"
 #include "render/Textures.h"
 
@@ -61,6 +62,8 @@ std::uint8_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::Canvas*>(&component)) kind |= kCanvas;
     if (dynamic_cast<const engine::Animator*>(&component)) kind |= kAnimator;
     if (dynamic_cast<const engine::LimbSwing*>(&component)) kind |= kLimb;
+    if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
+    if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
     kinds.emplace(type, kind);
     return kind;
 }
@@ -116,6 +119,34 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     ++instances;
 }
 
+void SceneGather::AddWheels(const engine::VehicleController& v)
+{
+    // Wheels come from the controller's poses, not from meshes in the hierarchy: the poses carry the
+    // steering angle, the spin and the suspension travel of the last physics step.
+    const float r = v.settings.wheelRadius;
+    const float width = std::clamp(r * 0.7f, 0.2f, 0.5f);
+    static engine::MeshRenderer tyre, hub, spoke;
+    tyre.primitive = engine::Primitive::Cylinder;
+    tyre.color = engine::Color::Hex(0x1c1c1e);
+    tyre.size = {2 * r, width, 2 * r};
+    hub.primitive = engine::Primitive::Cylinder;
+    hub.color = engine::Color::Hex(0xb9bec6);
+    hub.size = {1.1f * r, width + 0.04f, 1.1f * r};
+    spoke.primitive = engine::Primitive::Box;
+    spoke.color = engine::Color::Hex(0x5a5e66);
+    spoke.size = {0.16f * r, width + 0.06f, 1.0f * r};
+    // The cylinder stands along +Y; the axle runs along the vehicle's X.
+    const glm::quat toAxle = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    for (const engine::WheelPose& pose : v.wheelPoses()) {
+        WorldPlacement at;
+        at.position = pose.position.glm();
+        at.rotation = glm::normalize(pose.rotation.glm()) * toAxle;
+        AddMesh(tyre, at);
+        AddMesh(hub, at);
+        AddMesh(spoke, at);
+    }
+}
+
 const glm::mat4* SceneGather::ModelOf(const engine::MeshRenderer& renderer) const
 {
     for (const Batch& b : batchList)
@@ -135,6 +166,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
     environment = nullptr;
     canvases.clear();
     vehicle = nullptr;
+    behaviours.clear();
     const engine::Camera* anyCamera = nullptr;
     WorldPlacement anyCameraAt;
 
@@ -160,6 +192,12 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
+            if (kind & kBehaviour) behaviours.push_back(static_cast<engine::Behaviour*>(c.get()));
+            if (kind & kVehicle) {
+                auto* v = static_cast<engine::VehicleController*>(c.get());
+                if (!vehicle) vehicle = v;
+                AddWheels(*v);
+            }
             if ((kind & kEnvironment) && !environment) environment = static_cast<const engine::Environment*>(c.get());
             if (kind & kCanvas) {
                 isCanvas = true;

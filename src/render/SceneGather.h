@@ -23,6 +23,7 @@ class Scene;
 class SceneObject;
 class Animator;
 class VehicleController;
+class Behaviour;
 }  // namespace engine
 
 namespace render {
@@ -75,6 +76,7 @@ public:
     const engine::Environment* environment = nullptr;
     std::vector<CanvasEntry> canvases;  // sorted by sortOrder, hierarchy order among equals
     engine::VehicleController* vehicle = nullptr;  // the first active vehicle controller, if any
+    std::vector<engine::Behaviour*> behaviours;    // enabled, on active objects outside the UI trees (OnGui)
 
 private:
     enum Kind : std::uint8_t {
@@ -86,7 +88,9 @@ private:
         kAnimator = 16,
         kLimb = 32,
         kVehicle = 64,
+        kBehaviour = 128,
     };
+    void AddWheels(const engine::VehicleController& vehicle);
     std::uint8_t KindOf(const engine::Component& component);
     void AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at);
     int TextureId(const std::string& name);

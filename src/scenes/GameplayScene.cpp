@@ -1,14 +1,97 @@
+// The gameplay scene (build index 2, "GamePlay"): the town, every level and every bus (all
+// inactive until the game controller picks one of each), the follow camera, the free-ride point
+// and the frame screens.
+#include <string>
+
+#include "gameplay/GameController.h"
+#include "gameplay/Level.h"
+#include "gameplay/MainCamera.h"
+#include "gameplay/MobileControls.h"
+#include "gameplay/SmoothFollowCamera.h"
+#include "platform/Log.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameContent.h"
+#include "scenes/GameplayContent.h"
 #include "scenes/GameplayScreens.h"
+#include "scenes/Hurdles.h"
+#include "scenes/Town.h"
+#include "scenes/UiBuilder.h"
+
+namespace {
+
+const GameContent* Content()
+{
+    if (const GameContent* content = GameContent::Current()) return content;
+    // The program checks the content at start-up; a scene built without that (a test, a tool)
+    // reads it here and, if it cannot, gets a town with nothing to drive.
+    if (const std::string error = GameContent::Load(); !error.empty()) {
+        engine::Log::Error(error + "; the gameplay scene has no levels or vehicles");
+        return nullptr;
+    }
+    return GameContent::Current();
+}
+
+void BuildCamera(engine::Scene& scene, const TownLayout& town)
+{
+    engine::SceneObject& cam = scene.CreateObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform.localPosition = town.freeRidePosition + engine::Vector3(0, 5, -10);
+    auto& lens = cam.AddComponent<engine::Camera>();
+    lens.farClip = 700;
+    cam.AddComponent<SmoothFollowCamera>();
+    cam.AddComponent<MainCamera>();
+
+    engine::SceneObject& sky = scene.CreateObject("Environment");
+    sky.AddComponent<engine::Environment>();
+}
+
+// The in-drive controls: scheme, camera view and bus change, on the HUD so they show with it.
+void BuildDriveControls(engine::Scene& scene, GameController& controller, SmoothFollowCamera& camera)
+{
+    using namespace ui_build;
+    engine::SceneObject* hud = scene.Find("Canvas/GamePlay");
+    if (!hud) return;
+    SceneObject& controls = MakeRect(*hud, "DriveControls", {0, 0}, {1280, 720});
+    auto& mobile = controls.AddComponent<MobileControls>();
+    mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
+    engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
+                                        [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
+    mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
+    MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
+               [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
+    MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
+               [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+}
+
+}  // namespace
 
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
-    engine::SceneObject& cam = scene.CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.AddComponent<engine::Camera>();
+    const TownLayout& town = GameTown();
+    BuildCamera(scene, town);
+    BuildTown(scene, town);
+
+    engine::SceneObject& holder = scene.CreateObject("GameController");
+    auto& controller = holder.AddComponent<GameController>();
+    controller.freeRidePoint = scene.Find("Town/FreeRidePoint");
+
+    if (const GameContent* content = Content()) {
+        engine::SceneObject& levels = scene.CreateObject("Levels");
+        for (size_t i = 0; i < content->levels.size(); ++i) {
+            engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
+            AddHurdles(scene, level, static_cast<int>(i) + 1, town);
+            controller.levels.emplace_back(level.GetComponent<Level>());
+        }
+        // Every bus waits at the free-ride point; only one is ever active, so they never collide.
+        engine::SceneObject& vehicles = scene.CreateObject("Vehicles");
+        for (size_t i = 0; i < content->vehicles.size(); ++i)
+            controller.vehicles.emplace_back(&BuildBus(scene, vehicles, content->vehicles[i], static_cast<int>(i) + 1,
+                                                       town.freeRidePosition, town.freeRideHeading));
+    }
 
     BuildGameplayScreens(scene);
+    BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
 }

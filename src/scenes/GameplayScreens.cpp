@@ -1,44 +1,193 @@
 #include "scenes/GameplayScreens.h"
 
+#include <string>
+
+#include "gameplay/GamePlayUI.h"
+#include "gameplay/LevelComplete.h"
+#include "gameplay/Player.h"
 #include "gameplay/Timer.h"
 #include "platform/Scene.h"
 #include "scenes/UiBuilder.h"
 #include "ui/FrameScreens.h"
 #include "ui/UIManager.h"
 
-void BuildGameplayScreens(engine::Scene& scene)
+// Index
+//   --- HUD ---
+//   --- Pause and game over ---
+//   --- Level complete ---
+//   BuildGameplayScreens
+
+namespace {
+
+using namespace ui_build;
+
+// --- HUD ---
+
+GamePlayUI& BuildHud(SceneObject& canvas)
 {
-    using namespace ui_build;
-    SceneObject& canvas = MakeCanvas(scene);
-    auto& manager = canvas.AddComponent<UIManager>();
-
     SceneObject& hud = MakeFill(canvas, "GamePlay");
-    auto& hudScreen = hud.AddComponent<UIScreen>();
-    hudScreen.Name = SCREEN_NAME::GAME_PLAY;
-    auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -20}, {220, 60}, 40, palette::kText, kTop);
-    countdown.object().AddComponent<Timer>();
-    hud.SetActive(false);
+    auto& screen = hud.AddComponent<GamePlayUI>();
+    screen.Name = SCREEN_NAME::GAME_PLAY;
 
+    // Coin balance, top left.
+    SceneObject& coins = MakeRect(hud, "Coins", {20, -20}, {240, 64}, kTopLeft);
+    MakeImage(coins, "Background", {0, 0}, {240, 64}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeImage(coins, "Icon", {-86, 0}, {44, 44}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "coin");
+    screen.displayCash = &MakeText(coins, "CoinText", "0", {24, 0}, {160, 56}, 34, palette::kText, kCenter,
+                                   engine::Text::Align::Left);
+
+    // Countdown, top middle: the level timer sits on its own label.
+    MakeImage(hud, "ClockBackground", {0, -20}, {240, 72}, palette::kPanel, kTop, engine::Image::Shape::RoundedRectangle);
+    auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -24}, {220, 64}, 44, palette::kText, kTop);
+    countdown.bold = true;
+    countdown.object().AddComponent<Timer>();
+
+    MakeButton(hud, "PauseButton", "", {-20, -20}, {72, 72}, palette::kSecondary, [&screen] { screen.OnPauseButton(); },
+               kTopRight, "pause");
+
+    // Hurdle damage meter, under the coins: whole steps up to the hit that ends the mission.
+    SceneObject& meter = MakeRect(hud, "damageSlider", {20, -100}, {240, 40}, kTopLeft);
+    MakeText(meter, "Label", "DAMAGE", {0, 12}, {240, 20}, 16, palette::kMuted);
+    MakeImage(meter, "Track", {0, -8}, {240, 16}, palette::kDim, kCenter, engine::Image::Shape::RoundedRectangle);
+    auto& slider = meter.AddComponent<engine::Slider>();
+    slider.minValue = 0;
+    slider.maxValue = static_cast<float>(Player::kHurdlesToFail);
+    slider.wholeNumbers = true;
+
+    // The steering-scheme, camera and bus-change buttons are the driving controls' (DriveControls).
+    // Top left, under the meter: the bottom corners belong to the pedals and the wheel.
+    MakeButton(hud, "RefillButton", "", {20, -150}, {64, 64}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
+               kTopLeft, "gas");
+
+    // Refill indicator: a bar and its percentage, hidden until a refill runs.
+    SceneObject& refill = MakeRect(hud, "RefillIndicator", {0, 120}, {420, 70}, kBottom);
+    MakeImage(refill, "Background", {0, 0}, {420, 70}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    auto& bar = MakeImage(refill, "LoadingBar", {0, 8}, {380, 20}, palette::kGood);
+    bar.fillMethod = engine::Image::FillMethod::Horizontal;
+    bar.SetFillAmount(0);
+    screen.loadingBar = &bar;
+    screen.barProgress = &MakeText(refill, "BarProgress", "0 %", {0, -20}, {380, 26}, 22);
+    screen.refillIndicator = &refill;
+    refill.SetActive(false);
+
+    // Danger flash: a red wash over the whole screen, drawn under the panels that follow.
+    auto& danger = MakeImage(hud, "DangerSheet", {0, 0}, {1280, 720}, engine::Color(0.85f, 0.1f, 0.1f, 0.35f));
+    screen.dangerSheet = &danger.object();
+    danger.object().SetActive(false);
+
+    // The one-time instructions: shown on the first display of the HUD after the program starts.
+    SceneObject& instructions = MakeRect(hud, "Instructions", {0, 0}, {760, 360});
+    MakeImage(instructions, "Background", {0, 0}, {760, 360}, palette::kPanel, kCenter,
+              engine::Image::Shape::RoundedRectangle);
+    MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;
+    MakeText(instructions, "Body",
+             "Follow the arrow to the passengers. Wait while they board,\n"
+             "then drive them to the destination before the clock runs out.\n"
+             "Every hurdle you hit adds damage: twenty hits end the mission.",
+             {0, 20}, {700, 150}, 24);
+    MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
+               [&instructions] { instructions.SetActive(false); });
+    screen.insObj = &instructions;
+    instructions.SetActive(false);
+
+    // The pick-up reminder: the bus reached the destination without its passengers.
+    SceneObject& reminder = MakeRect(hud, "PickupReminder", {0, 0}, {680, 300});
+    MakeImage(reminder, "Background", {0, 0}, {680, 300}, palette::kPanel, kCenter,
+              engine::Image::Shape::RoundedRectangle);
+    MakeText(reminder, "Message", "Pick up the passengers first!", {0, 50}, {620, 80}, 36, palette::kPrimary);
+    MakeButton(reminder, "CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
+               [&screen] { screen.HideRefillMessage(); });
+    screen.emptyTankMessage = &reminder;
+    reminder.SetActive(false);
+
+    hud.SetActive(false);
+    return screen;
+}
+
+// --- Pause and game over ---
+
+GamePause& BuildPause(SceneObject& canvas)
+{
     SceneObject& pause = MakeFill(canvas, "Pause");
-    auto& pauseScreen = pause.AddComponent<GamePause>();
-    pauseScreen.Name = SCREEN_NAME::PAUSE;
-    pauseScreen.isTimeScaleSetZero = true;
+    auto& screen = pause.AddComponent<GamePause>();
+    screen.Name = SCREEN_NAME::PAUSE;
+    screen.isTimeScaleSetZero = true;
     MakeImage(pause, "Dim", {0, 0}, {1280, 720}, palette::kDim);
     MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
-    MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood, [&pauseScreen] { pauseScreen.OnResumeButton(); });
-    MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary, [&pauseScreen] { pauseScreen.OnRestartButton(); });
-    MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger, [&pauseScreen] { pauseScreen.OnMenuButton(); });
+    MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood, [&screen] { screen.OnResumeButton(); });
+    MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
+               [&screen] { screen.OnRestartButton(); });
+    MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
     pause.SetActive(false);
+    return screen;
+}
 
+GameOver& BuildGameOver(SceneObject& canvas)
+{
     SceneObject& over = MakeFill(canvas, "GameOver");
-    auto& overScreen = over.AddComponent<GameOver>();
-    overScreen.Name = SCREEN_NAME::GAME_OVER;
-    overScreen.isTimeScaleSetZero = true;
+    auto& screen = over.AddComponent<GameOver>();
+    screen.Name = SCREEN_NAME::GAME_OVER;
+    screen.isTimeScaleSetZero = true;
     MakeImage(over, "Dim", {0, 0}, {1280, 720}, palette::kDim);
     MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
-    MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary, [&overScreen] { overScreen.OnRestartButton(); });
-    MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger, [&overScreen] { overScreen.OnMenuButton(); });
+    MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
+               [&screen] { screen.OnRestartButton(); });
+    MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
     over.SetActive(false);
+    return screen;
+}
 
-    manager.UI_LIST = {&hudScreen, &pauseScreen, &overScreen};
+// --- Level complete ---
+
+LevelComplete& BuildLevelComplete(SceneObject& canvas)
+{
+    SceneObject& panel = MakeFill(canvas, "LevelComplete");
+    auto& screen = panel.AddComponent<LevelComplete>();
+    screen.Name = SCREEN_NAME::LEVEL_COMPLETE;
+    // Not frozen: the stars come in on waits and tweens of game time.
+    screen.isTimeScaleSetZero = false;
+    MakeImage(panel, "Dim", {0, 0}, {1280, 720}, palette::kDim);
+
+    SceneObject& dialogue = MakeRect(panel, "DialogueBG", {0, 0}, {760, 520});
+    MakeImage(dialogue, "Background", {0, 0}, {760, 520}, palette::kPanel, kCenter,
+              engine::Image::Shape::RoundedRectangle);
+    MakeText(dialogue, "Title", "LEVEL COMPLETE", {0, 210}, {700, 70}, 48, palette::kPrimary).bold = true;
+    for (int i = 0; i < 3; ++i) {
+        auto& star = MakeImage(dialogue, "Star" + std::to_string(i + 1), {-140.0f + 140.0f * static_cast<float>(i), 100},
+                               {110, 110}, palette::kStar, kCenter, engine::Image::Shape::Icon, "star");
+        star.object().SetActive(false);
+        screen.stars.emplace_back(&star.object());
+    }
+    // The trophy: a gold medal with a star on it.
+    auto& trophy = MakeImage(dialogue, "Trophy", {290, 100}, {96, 96}, palette::kPrimary, kCenter,
+                             engine::Image::Shape::Circle);
+    MakeImage(trophy.object(), "Icon", {0, 0}, {60, 60}, palette::kPanel, kCenter, engine::Image::Shape::Icon, "star");
+    trophy.object().SetActive(false);
+    screen.trophy = &trophy;
+    MakeText(dialogue, "TimeLabel", "TIME", {0, 10}, {300, 30}, 22, palette::kMuted);
+    screen.completionTime = &MakeText(dialogue, "CompletionTime", "00:00", {0, -28}, {300, 50}, 40);
+    MakeButton(dialogue, "RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,
+               [&screen] { screen.OnRestartButton(); });
+    MakeButton(dialogue, "MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
+    MakeButton(dialogue, "Next", "Next", {230, -180}, {200, 76}, palette::kGood, [&screen] { screen.OnNextButton(); });
+    panel.SetActive(false);
+    return screen;
+}
+
+}  // namespace
+
+void BuildGameplayScreens(engine::Scene& scene)
+{
+    SceneObject& canvas = MakeCanvas(scene);
+    auto& manager = canvas.AddComponent<UIManager>();
+    GamePlayUI& hud = BuildHud(canvas);
+    GamePause& pause = BuildPause(canvas);
+    GameOver& over = BuildGameOver(canvas);
+    LevelComplete& complete = BuildLevelComplete(canvas);
+    manager.UI_LIST = {&hud, &pause, &over, &complete};
+
+    // The vehicles are built before the screens: each one's hurdle meter is the HUD's.
+    auto* meter = hud.transform().Find("damageSlider");
+    engine::Slider* slider = meter ? meter->object().GetComponent<engine::Slider>() : nullptr;
+    for (Player* player : scene.FindAll<Player>(true)) player->damageSlider = slider;
 }

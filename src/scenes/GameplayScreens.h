@@ -1,6 +1,8 @@
 #pragma once
-// The gameplay scene's frame screens: HUD, pause and game-over panels (and later the results),
-// under one canvas with the scene's UIManager.
+// The gameplay scene's frame screens under one canvas with the scene's UIManager: the HUD (coins,
+// countdown, pause, damage meter, refill button and bar, danger flash, instructions, pick-up
+// reminder), the pause, game-over and level-complete panels. Call it after
+// the vehicles are built: it hands every vehicle's Player the HUD's damage meter.
 namespace engine {
 class Scene;
 }

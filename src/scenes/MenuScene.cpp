@@ -1,26 +1,47 @@
+// The menu scene (build index 1): main menu, settings panel, vehicle showcase and grid, mode
+// selection, level strip and loading screen, switched by one screen manager.
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
+#include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/MenuScreens.h"
 #include "scenes/UiBuilder.h"
+#include "ui/MainMenu.h"
 #include "ui/UIManager.h"
 #include "ui/UIScreen.h"
 
 void BuildMenuScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";
-    cam.AddComponent<engine::Camera>();
+    cam.AddComponent<engine::Camera>().background = engine::Color::Hex(0x1b3a57);
+    cam.transform.localPosition = {9.0f, 4.5f, -12.0f};
+    cam.transform.LookAt(engine::Vector3{0, 1.4f, 0});
+    engine::SceneObject& light = scene.CreateObject("Environment");
+    light.AddComponent<engine::Environment>().fogStart = 200;
+
+    std::vector<engine::Handle<engine::SceneObject>> models = BuildShowcaseModels(scene);
 
     using namespace ui_build;
     SceneObject& canvas = MakeCanvas(scene);
     auto& manager = canvas.AddComponent<UIManager>();
+    canvas.AddComponent<engine::SwipeDetector>();
 
-    SceneObject& mainMenu = MakeFill(canvas, "MainMenu");
-    auto& screen = mainMenu.AddComponent<UIScreen>();
-    screen.Name = SCREEN_NAME::MAIN_MENU;
-    MakeImage(mainMenu, "Background", {0, 0}, {1280, 720}, engine::Color::Hex(0x1b3a57));
-    MakeText(mainMenu, "Title", "BUS DRIVE", {0, 220}, {900, 120}, 80, palette::kPrimary).bold = true;
-    mainMenu.SetActive(false);
-    manager.UI_LIST = {&screen};
+    MainMenu& mainMenu = BuildMainMenuPanel(canvas);
+    UIScreen& showcase = BuildShowcasePanel(canvas, std::move(models));
+    UIScreen& grid = BuildCarGridPanel(canvas);
+    UIScreen& mode = BuildModeSelectionPanel(canvas);
+    UIScreen& levels = BuildLevelSelectionPanel(canvas);
+    UIScreen& loading = BuildLoadingPanel(canvas);
+    manager.UI_LIST = {&mainMenu, &showcase, &grid, &mode, &levels, &loading};
+
+    // Built after the screens so they draw (and take clicks) above them.
+    mainMenu.settingsObject = &BuildSettingsPanel(canvas);
+    // The advertising-consent dialog fills this panel; it starts hidden so the menu is usable
+    // until it does.
+    SceneObject& consent = MakeFill(canvas, "ConsentPanel");
+    consent.SetActive(false);
+    mainMenu.gdprscene = &consent;
 }

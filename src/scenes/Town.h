@@ -91,5 +91,6 @@ const TownLayout& GameTown();
 TownLayout MakeTownLayout();
 
 // Static scene objects for the layout under a new root "Town" (returned). Solid boxes get a
-// BoxCollider and no body; the ground is one triangle mesh; each plaza carries a NavSurface.
+// BoxCollider and no body; the ground is one triangle mesh. The plazas' walkable ground is baked
+// by the levels (GameplayContent.h), so a load builds the navmesh of one plaza only.
 engine::SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout);

@@ -1,10 +1,15 @@
 // BuildTown: the layout's boxes as static scene objects. Nothing here has a RigidBody, so every
 // collider is static; the ground is one triangle mesh of moderate tiles rather than one huge box,
 // which in single precision makes wheel rays miss.
+//
+// Each group of solids (kerbs, buildings, trees, walls, plaza furniture) is one triangle-mesh
+// collider on its group object, while every box keeps its own drawing. The physics world looks at
+// every static collider's pose at every step, and three hundred separate kerb and building boxes
+// cost more per frame than the bus and the crowd together; a town that never moves needs none of
+// that.
 #include <algorithm>
 #include <string>
 
-#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -40,11 +45,37 @@ engine::MeshRenderer& Draw(SceneObject& o, const TownBox& box, Vector2 tiling = 
     return r;
 }
 
-void Solid(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling)
+// The triangles of a group's solid boxes, in the group's space (groups sit at the origin unturned).
+struct SolidMesh {
+    std::vector<Vector3> vertices;
+    std::vector<int> indices;
+
+    void AddBox(const Vector3& center, const Vector3& size, float heading)
+    {
+        const engine::Quaternion q = engine::Quaternion::Euler(0, heading, 0);
+        const int base = static_cast<int>(vertices.size());
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 corner{(i & 1 ? 0.5f : -0.5f) * size.x, (i & 2 ? 0.5f : -0.5f) * size.y,
+                                 (i & 4 ? 0.5f : -0.5f) * size.z};
+            vertices.push_back(center + q * corner);
+        }
+        // Two triangles per face; the mesh collider takes either winding.
+        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& f : kFaces)
+            indices.insert(indices.end(), {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
+    }
+    void AttachTo(SceneObject& group)
+    {
+        if (!indices.empty()) group.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices));
+    }
+};
+
+void Solid(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling,
+           SolidMesh& solids)
 {
     SceneObject& o = Place(scene, parent, name, box);
     Draw(o, box, tiling);
-    o.AddComponent<engine::BoxCollider>(box.size);
+    solids.AddBox(box.center, box.size, box.heading);
 }
 
 void Flat(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling)
@@ -78,7 +109,7 @@ void BuildGround(engine::Scene& scene, SceneObject& town)
     r.castShadows = false;
 }
 
-void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza)
+void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza, SolidMesh& solids)
 {
     SceneObject& o = scene.CreateObject(plaza.name, &parent);
     o.transform.localPosition = plaza.frontage;
@@ -89,19 +120,17 @@ void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza)
     auto& r = paving.AddComponent<engine::MeshRenderer>();
     r.size = {plaza.length, 0.016f, plaza.depth};
     r.color = Color::Hex(0xc9bfa8);
-    r.texture = "kerb";
+    r.texture = "sidewalk";
     r.textureTiling = {plaza.length / 2, plaza.depth / 2};
     r.castShadows = false;
 
-    auto& nav = o.AddComponent<engine::NavSurface>();
-    nav.AddWalkableBox(plaza.walkCenter, plaza.walkSize);
+    // The walkable ground is the level's (its "Walkway"): only the active level's plaza is baked.
     int k = 0;
     for (const TownBox& obstacle : plaza.obstacles) {
         SceneObject& b = scene.CreateObject("Obstacle" + std::to_string(k++), &o);
         b.transform.localPosition = plaza.ToLocal(obstacle.center);
         Draw(b, obstacle);
-        b.AddComponent<engine::BoxCollider>(obstacle.size);
-        nav.AddObstacleBox(b.transform.localPosition, obstacle.size);
+        solids.AddBox(obstacle.center, obstacle.size, obstacle.heading);
     }
 }
 
@@ -126,21 +155,27 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
 
     SceneObject& kerbs = scene.CreateObject("Kerbs", &town);
     k = 0;
-    for (const TownBox& b : layout.kerbs) Solid(scene, kerbs, "Kerb" + std::to_string(k++), b, {1, b.size.z / 2});
+    SolidMesh kerbSolids;
+    for (const TownBox& b : layout.kerbs)
+        Solid(scene, kerbs, "Kerb" + std::to_string(k++), b, {1, b.size.z / 2}, kerbSolids);
+    kerbSolids.AttachTo(kerbs);
 
     SceneObject& buildings = scene.CreateObject("Buildings", &town);
     k = 0;
+    SolidMesh buildingSolids;
     for (const TownBox& b : layout.buildings)
-        Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4});
+        Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4}, buildingSolids);
+    buildingSolids.AttachTo(buildings);
 
     SceneObject& trees = scene.CreateObject("Trees", &town);
     k = 0;
+    SolidMesh treeSolids;
     for (const TownBox& b : layout.trees) {
         TownBox trunk = b;
         trunk.round = true;
         SceneObject& t = Place(scene, trees, "Tree" + std::to_string(k++), trunk);
         Draw(t, trunk);
-        t.AddComponent<engine::BoxCollider>(b.size);
+        treeSolids.AddBox(b.center, b.size, b.heading);
         SceneObject& crown = scene.CreateObject("Crown", &t);
         crown.transform.localPosition = {0, b.size.y * 0.5f + 1.5f, 0};
         auto& r = crown.AddComponent<engine::MeshRenderer>();
@@ -148,14 +183,19 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
         r.size = {5, 4.5f, 5};
         r.color = Color::Hex(0x3f7a34);
     }
+    treeSolids.AttachTo(trees);
 
     SceneObject& walls = scene.CreateObject("Walls", &town);
     k = 0;
+    SolidMesh wallSolids;
     for (const TownBox& b : layout.walls)
-        Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1});
+        Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1}, wallSolids);
+    wallSolids.AttachTo(walls);
 
     SceneObject& plazas = scene.CreateObject("Plazas", &town);
-    for (const Plaza& p : layout.plazas) BuildPlaza(scene, plazas, p);
+    SolidMesh furniture;
+    for (const Plaza& p : layout.plazas) BuildPlaza(scene, plazas, p, furniture);
+    furniture.AttachTo(plazas);
 
     SceneObject& freeRide = scene.CreateObject("FreeRidePoint", &town);
     freeRide.transform.localPosition = layout.freeRidePosition;

@@ -37,5 +37,9 @@ void UIManager::Show(SCREEN_NAME sName)
     LastScreen = CurrentScreen;
     CurrentScreen = next->Name;
     if (UIScreen* previous = GetUI(LastScreen)) previous->HideScreen();
-    next->object().SetActive(true);
+    engine::SceneObject& panel = next->object();
+    // A tweened panel that is still up (sliding out, or the current screen shown again) would not
+    // be enabled by activating it: take it down and up again so it slides in as a fresh showing.
+    if (panel.activeSelf() && next->tweenBehaviour()) panel.SetActive(false);
+    panel.SetActive(true);
 }

@@ -16,9 +16,10 @@ void t_BasicAlgo::RegisterMessages()
     OnMessage("CallBack_Hide", &t_BasicAlgo::CallBack_Hide);
 }
 
-void t_BasicAlgo::StartTween(const engine::Vector3& from, const engine::Vector3& to, const char* completion)
+engine::Handle<engine::TweenRunner> t_BasicAlgo::StartTween(const engine::Vector3& from, const engine::Vector3& to,
+                                                           const char* completion)
 {
-    engine::Tween::ValueTo(object(), {.from = from,
+    return engine::Tween::ValueTo(object(), {.from = from,
                                       .to = to,
                                       .duration = time,
                                       .ease = easeType,
@@ -28,9 +29,16 @@ void t_BasicAlgo::StartTween(const engine::Vector3& from, const engine::Vector3&
                                       .onCompleteMessage = completion});
 }
 
-void t_BasicAlgo::Show() { StartTween(fromValue, toValue, "CallBack_Show"); }
+void t_BasicAlgo::Show()
+{
+    // Shown again before its slide-out ended: the end of that slide-out would deactivate the panel
+    // the player has just asked for, so it stops where it is.
+    if (engine::TweenRunner* out = slideOut.Get()) scene().Destroy(*out);
+    slideOut.Reset();
+    StartTween(fromValue, toValue, "CallBack_Show");
+}
 
-void t_BasicAlgo::Hide() { StartTween(toValue, hideValue, "CallBack_Hide"); }
+void t_BasicAlgo::Hide() { slideOut = StartTween(toValue, hideValue, "CallBack_Hide"); }
 
 void t_BasicAlgo::UpdateToValue(engine::Vector3 value)
 {

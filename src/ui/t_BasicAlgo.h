@@ -3,6 +3,7 @@
 // manager shows the panel, out to hideValue when it hides it. The panel deactivates itself at the
 // end of the way out, and freezes game time at the end of the way in when its screen asks for it.
 #include "platform/Component.h"
+#include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
 #include "ui/IPanelTween.h"
@@ -28,5 +29,7 @@ public:
 
 private:
     void RegisterMessages();
-    void StartTween(const engine::Vector3& from, const engine::Vector3& to, const char* completion);
+    engine::Handle<engine::TweenRunner> StartTween(const engine::Vector3& from, const engine::Vector3& to,
+                                                   const char* completion);
+    engine::Handle<engine::TweenRunner> slideOut;
 };

@@ -1,0 +1,120 @@
+// The window's frame cost: a drive through the town at 1280x720 with vsync off, as a timed program
+// (GL frames cannot be repeated inside Google Benchmark's loop without measuring its own pacing).
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render_bench [--frames N] [--screenshot FILE]
+//       [--scene preview|gameplay] [--level N]
+//
+// Prints the median frame rate, the CPU time of a frame outside GL calls (median and 95th
+// percentile), and the peak resident memory of the process. The gameplay scene is used when it has
+// a vehicle to drive (the largest level by default); otherwise the preview scene stands in.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/Vehicle.h"
+#include "render/PreviewScene.h"
+#include "render/Window.h"
+#include "scenes/BuildList.h"
+
+namespace {
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = 600;
+    int level = 10;
+    std::string screenshot, sceneName = "gameplay";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
+        else if (a == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
+        else if (a == "--scene" && i + 1 < argc) sceneName = argv[++i];
+        else if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N]\n", argv[0]);
+            return 2;
+        }
+    }
+    engine::Log::SetEcho(engine::Log::Echo::ErrorsOnly);
+    engine::Preferences::OpenInMemory();
+
+    render::WindowSettings settings;
+    settings.vsync = false;
+    settings.audio = false;
+    std::string error;
+    auto window = render::Window::Open(settings, error);
+    if (!window) {
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+        return 3;
+    }
+
+    std::vector<engine::SceneEntry> list = MainBuildList();
+    list.push_back({"Preview", [](engine::Scene& s) { preview::Build(s); }});
+    engine::Engine eng(std::move(list));
+    window->Attach(eng);
+    const float dt = 1.0f / 60.0f;
+    bool usingGameplay = false;
+    if (sceneName == "gameplay") {
+        eng.Start(kSplashSceneIndex);
+        eng.Step(dt);  // the GameManager registers itself
+        GameManager::Instance().currentLevel = level;
+        GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+        eng.RequestLoad(eng.IndexOf("GamePlay"));
+        for (int i = 0; i < 5; ++i) eng.Step(dt);
+        usingGameplay = eng.ActiveScene().FindFirst<engine::VehicleController>() != nullptr;
+    }
+    if (!usingGameplay) {
+        eng.RequestLoad(eng.IndexOf("Preview"));
+        eng.Step(dt);
+        if (!eng.HasScene() || eng.ActiveScene().name() != "Preview") eng.Start(eng.IndexOf("Preview"));
+    }
+    if (auto* v = eng.ActiveScene().FindFirst<engine::VehicleController>())
+        v->SetProgrammaticInput({0.5f, 0, 0.08f, false});
+    for (int i = 0; i < 60; ++i) eng.Step(dt);
+
+    std::vector<double> frameMs, outsideGlMs;
+    frameMs.reserve(static_cast<size_t>(frames));
+    outsideGlMs.reserve(static_cast<size_t>(frames));
+    int instances = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        eng.Step(dt);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        frameMs.push_back(ms);
+        outsideGlMs.push_back(ms - window->lastFrameTimes().glMs);
+        instances = window->gather().instanceCount();
+    }
+    if (!screenshot.empty() && !window->Screenshot(screenshot, error))
+        std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    window->Detach();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double medianMs = Percentile(frameMs, 0.5);
+    std::printf("scene: %s (%d mesh instances), %dx%d, %s\n", usingGameplay ? "GamePlay" : "Preview", instances,
+                window->width(), window->height(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("frames: %d, median frame %.2f ms -> %.1f FPS (p95 frame %.2f ms)\n", frames, medianMs,
+                medianMs > 0 ? 1000.0 / medianMs : 0.0, Percentile(frameMs, 0.95));
+    std::printf("CPU outside GL per frame: median %.3f ms, p95 %.3f ms\n", Percentile(outsideGlMs, 0.5),
+                Percentile(outsideGlMs, 0.95));
+    std::printf("peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,347 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "gameplay/GamePlayUI.h"
+#include "gameplay/LookAtBehaviour.h"
+#include "gameplay/Player.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/Ui.h"
+
+using engine::Vector3;
+
+// Index
+//   --- Geometry helpers ---
+//   --- RouteDriver ---
+//   --- Autopilot ---
+
+namespace {
+
+// --- Geometry helpers ---
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
+
+// Signed heading change from a to b in degrees, -180..180, positive to the right.
+float TurnBetween(float fromDeg, float toDeg)
+{
+    float d = std::fmod(toDeg - fromDeg + 540.0f, 360.0f) - 180.0f;
+    return d;
+}
+
+struct Axles {
+    float front = 0, rear = 0;  // along the vehicle's z
+};
+
+Axles AxlesOf(const engine::VehicleSettings& s)
+{
+    Axles a;
+    float steerSum = 0, rearSum = 0;
+    int steerCount = 0, rearCount = 0;
+    for (const engine::WheelSettings& w : s.wheels) {
+        if (w.steer) {
+            steerSum += w.position.z;
+            ++steerCount;
+        } else {
+            rearSum += w.position.z;
+            ++rearCount;
+        }
+    }
+    a.front = steerCount ? steerSum / static_cast<float>(steerCount) : s.chassisSize.z * 0.3f;
+    a.rear = rearCount ? rearSum / static_cast<float>(rearCount) : -s.chassisSize.z * 0.3f;
+    if (a.front - a.rear < 1.0f) a.rear = a.front - 1.0f;
+    return a;
+}
+
+// The controller's lock at a speed: full up to kSteerFadeStartKmh, narrowing to the high-speed
+// lock at top speed.
+float MaxSteerDeg(const engine::VehicleSettings& s, float speedKmh)
+{
+    const float v = std::abs(speedKmh);
+    if (v <= engine::kSteerFadeStartKmh || s.topSpeedKmh <= engine::kSteerFadeStartKmh) return s.maxSteerLowSpeedDeg;
+    const float t = std::min(1.0f, (v - engine::kSteerFadeStartKmh) / (s.topSpeedKmh - engine::kSteerFadeStartKmh));
+    return s.maxSteerLowSpeedDeg + (s.maxSteerHighSpeedDeg - s.maxSteerLowSpeedDeg) * t;
+}
+
+// Distance from p to the path's segments either side of point i.
+float CrossTrack(const std::vector<Vector3>& path, size_t i, const Vector3& p)
+{
+    auto toSegment = [&](const Vector3& a, const Vector3& b) {
+        const Vector3 ab = Flat(b - a), ap = Flat(p - a);
+        const float len2 = ab.SqrMagnitude();
+        const float t = len2 > 1e-6f ? std::clamp(Vector3::Dot(ap, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        return (ap - ab * t).Magnitude();
+    };
+    float best = FlatDistance(path[i], p);
+    if (i > 0) best = std::min(best, toSegment(path[i - 1], path[i]));
+    if (i + 1 < path.size()) best = std::min(best, toSegment(path[i], path[i + 1]));
+    return best;
+}
+
+}  // namespace
+
+// --- RouteDriver ---
+
+RouteDriver::RouteDriver(const RoadGraph& roads_, DriverTuning tuning_) : roads(roads_), tuning(tuning_) {}
+
+void RouteDriver::SetGoal(const Vector3& goal)
+{
+    goal_ = Flat(goal);
+    hasGoal = true;
+    needsPlan = true;
+    state_ = State::Driving;
+}
+
+void RouteDriver::Clear()
+{
+    hasGoal = false;
+    needsPlan = false;
+    path_.clear();
+    along.clear();
+    state_ = State::Idle;
+}
+
+void RouteDriver::Hold(engine::VehicleController& car)
+{
+    engine::VehicleInput in;
+    in.brake = 1;
+    in.handbrake = std::abs(car.speedKmh()) < 2.0f;
+    car.SetProgrammaticInput(in);
+}
+
+void RouteDriver::Plan(const engine::VehicleController& car)
+{
+    const engine::Transform& t = car.transform();
+    const Vector3 position = Flat(t.position());
+    const Route route = roads.Plan(position, HeadingOf(t.forward()), goal_);
+    path_.clear();
+    if (route.found) path_ = route.lane;
+    // The goal itself is the last point: triggers sit where the bus should stop, which need not
+    // be the lane centre. A goal off every road is driven to in a straight line.
+    if (path_.empty()) path_.push_back(position);
+    const Vector3 end = path_.back();
+    const float gap = FlatDistance(end, goal_);
+    const int steps = static_cast<int>(gap);
+    for (int i = 1; i <= steps; ++i) path_.push_back(Vector3::Lerp(end, goal_, static_cast<float>(i) / (gap + 1e-3f)));
+    if (FlatDistance(path_.back(), goal_) > 1e-3f) path_.push_back(goal_);
+
+    along.assign(path_.size(), 0);
+    for (size_t i = 1; i < path_.size(); ++i) along[i] = along[i - 1] + FlatDistance(path_[i - 1], path_[i]);
+    index = 0;
+    needsPlan = false;
+    stuckFor = 0;
+    ++plans_;
+}
+
+float RouteDriver::RemainingDistance() const
+{
+    if (path_.empty()) return 0;
+    return along.back() - along[std::min(index, along.size() - 1)];
+}
+
+void RouteDriver::Advance(const Vector3& position)
+{
+    // The nearest point, searched a little way ahead so a path that passes close to itself (a
+    // loop round a block) is never cut short.
+    float best = FlatDistance(position, path_[index]);
+    const size_t last = std::min(path_.size(), index + 40);
+    for (size_t i = index + 1; i < last; ++i) {
+        const float d = FlatDistance(position, path_[i]);
+        if (d < best) {
+            best = d;
+            index = i;
+        }
+    }
+}
+
+Vector3 RouteDriver::LookaheadPoint(float distance) const
+{
+    const float want = along[index] + distance;
+    auto it = std::lower_bound(along.begin() + static_cast<long>(index), along.end(), want);
+    if (it == along.end()) return path_.back();
+    const size_t i = static_cast<size_t>(it - along.begin());
+    if (i == 0) return path_[0];
+    const float span = along[i] - along[i - 1];
+    const float t = span > 1e-4f ? (want - along[i - 1]) / span : 1.0f;
+    return Vector3::Lerp(path_[i - 1], path_[i], t);
+}
+
+float RouteDriver::TargetSpeed(float speed) const
+{
+    float target = tuning.cruiseKmh / 3.6f;
+    // Every bend within braking reach caps the speed now at what still allows slowing to its own
+    // limit in time.
+    const float reach = speed * speed / (2 * tuning.brakeAccel) + 20.0f;
+    const float start = along[index];
+    for (size_t i = index + 1; i + 1 < path_.size() && along[i] - start < reach; ++i) {
+        const Vector3 a = path_[i] - path_[i - 1], b = path_[i + 1] - path_[i];
+        const float len = 0.5f * (a.Magnitude() + b.Magnitude());
+        if (len < 1e-3f) continue;
+        const float turn = std::abs(TurnBetween(HeadingOf(a), HeadingOf(b))) * engine::kDeg2Rad;
+        if (turn < 1e-4f) continue;
+        const float radius = len / turn;
+        const float bend = std::sqrt(tuning.lateralAccel * radius);
+        const float d = along[i] - start;
+        target = std::min(target, std::sqrt(bend * bend + 2 * tuning.brakeAccel * d));
+    }
+    // And the stop at the end of the path.
+    const float toEnd = std::max(0.0f, RemainingDistance() - 0.5f);
+    target = std::min(target, std::sqrt(2 * tuning.brakeAccel * toEnd) + 0.3f);
+    return target;
+}
+
+RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
+{
+    if (!hasGoal) {
+        Hold(car);
+        return state_ = State::Idle;
+    }
+    const engine::Transform& t = car.transform();
+    const Vector3 position = Flat(t.position());
+    const Vector3 forward = Flat(t.forward()).Normalized();
+    const float speed = car.speedKmh() / 3.6f;
+    const engine::VehicleSettings& settings = car.settings;
+
+    if (state_ == State::Reversing) {
+        reverseFor -= dt;
+        engine::VehicleInput in;
+        in.throttle = -0.6f;
+        in.steer = reverseSteer;
+        car.SetProgrammaticInput(in);
+        if (reverseFor > 0) return state_;
+        needsPlan = true;
+        state_ = State::Driving;
+    }
+    if (needsPlan) Plan(car);
+    Advance(position);
+
+    if (FlatDistance(position, goal_) <= tuning.arriveRadius ||
+        (RemainingDistance() < tuning.arriveRadius && FlatDistance(position, path_.back()) < tuning.arriveRadius * 2)) {
+        Hold(car);
+        return state_ = State::Arrived;
+    }
+    crossTrack_ = CrossTrack(path_, index, position);
+    if (crossTrack_ > tuning.offRouteReplan) {
+        Plan(car);
+        Advance(position);
+        crossTrack_ = CrossTrack(path_, index, position);
+    }
+
+    // Pure pursuit about the rear axle: the arc through the look-ahead point gives the wheel angle.
+    const Axles axles = AxlesOf(settings);
+    const float wheelbase = axles.front - axles.rear;
+    const Vector3 rear = position + forward * axles.rear;
+    const float lookahead = std::clamp(tuning.lookaheadMin + tuning.lookaheadPerMps * std::abs(speed),
+                                       tuning.lookaheadMin, tuning.lookaheadMax);
+    const Vector3 aim = LookaheadPoint(lookahead + std::max(0.0f, -axles.rear));
+    const Vector3 toAim = Flat(aim - rear);
+    const float distance = std::max(1.0f, toAim.Magnitude());
+    const float alpha = TurnBetween(HeadingOf(forward), HeadingOf(toAim)) * engine::kDeg2Rad;
+    const float wheelDeg = std::atan(2 * wheelbase * std::sin(alpha) / distance) * engine::kRad2Deg;
+    const float lock = std::max(1.0f, MaxSteerDeg(settings, car.speedKmh()));
+    float steer = std::clamp(wheelDeg / lock, -1.0f, 1.0f);
+
+    float target = TargetSpeed(std::max(0.0f, speed));
+    // Well off the path (a start in the other lane, a wide exit from a bend): back onto it
+    // before speeding up.
+    if (crossTrack_ > 1.0f) target = std::min(target, std::max(4.0f, 12.0f - 3.0f * crossTrack_));
+    // A target behind the bus (past it, or a sharp corner right away): creep round it.
+    if (std::abs(alpha) > 1.2f) target = std::min(target, 2.0f);
+
+    engine::VehicleInput in;
+    const float error = target - speed;
+    if (speed < -0.3f) {
+        in.brake = 1;  // still rolling back from a recovery
+    } else if (error >= 0) {
+        in.throttle = std::clamp(0.15f + 0.35f * error, 0.0f, 1.0f);
+    } else if (error < -0.4f) {
+        in.brake = std::clamp(-0.35f * error, 0.0f, 1.0f);
+    }
+    in.steer = steer;
+    car.SetProgrammaticInput(in);
+    lastSteer = steer;
+
+    // Stuck: asking to move, not moving, not held by the game.
+    const engine::RigidBody* body = car.object().GetComponent<engine::RigidBody>();
+    const bool held = body && body->isKinematic;
+    if (!held && target > 1.0f && std::abs(speed) < 0.4f)
+        stuckFor += dt;
+    else
+        stuckFor = 0;
+    if (stuckFor > tuning.stuckSeconds) {
+        stuckFor = 0;
+        state_ = State::Reversing;
+        reverseFor = tuning.reverseSeconds;
+        // Backing out with the wheel the other way swings the nose back towards the lane.
+        reverseSteer = -std::clamp(lastSteer * 2.0f, -1.0f, 1.0f);
+        if (std::abs(reverseSteer) < 0.2f) reverseSteer = 0;
+        ++recoveries_;
+        return state_;
+    }
+    return state_ = State::Driving;
+}
+
+// --- Autopilot ---
+
+Autopilot::Autopilot(const RoadGraph& roads, DriverTuning tuning) : driver_(roads, tuning) {}
+
+Autopilot::~Autopilot() { Release(); }
+
+void Autopilot::Release()
+{
+    if (engine::VehicleController* c = car.Get()) c->ClearProgrammaticInput();
+    car.Reset();
+}
+
+void Autopilot::Update(float dt)
+{
+    GameManager& gm = GameManager::Instance();
+    Player* player = GameManager::player.Get();
+    engine::VehicleController* vehicle = player ? player->object().GetComponent<engine::VehicleController>() : nullptr;
+    if (vehicle != car.Get()) {
+        Release();
+        car = vehicle;
+        target.Reset();
+        driver_.Clear();
+        // Looked up once per vehicle: a scene-wide search every frame costs more than the driving.
+        hud = vehicle ? vehicle->scene().FindFirst<GamePlayUI>() : nullptr;
+    }
+    if (!vehicle) {
+        phase_ = Phase::Idle;
+        return;
+    }
+    if (gm.gameStatus != GAME_STATUS::GAME_PLAY) {
+        RouteDriver::Hold(*vehicle);
+        phase_ = gm.gameStatus == GAME_STATUS::PAUSE ? phase_ : Phase::Finished;
+        return;
+    }
+
+    // The reminder (reached the destination with nobody aboard) is closed at once, as a player
+    // would, so the drive to the pickup goes on at full speed.
+    if (GamePlayUI* screen = hud.Get())
+        if (engine::SceneObject* reminder = screen->emptyTankMessage.Get(); reminder && reminder->activeInHierarchy())
+            if (engine::Transform* close = reminder->transform.Find("CloseButton"))
+                if (engine::Button* button = close->object().GetComponent<engine::Button>(); button && button->Click())
+                    ++reminders;
+
+    // What a player reads off the screen: where the arrow points, and whether the bus is held.
+    LookAtBehaviour* arrow = player->Arrow.Get();
+    engine::SceneObject* pointsAt = arrow && arrow->object().activeInHierarchy() ? arrow->Target.Get() : nullptr;
+    const engine::RigidBody* body = vehicle->object().GetComponent<engine::RigidBody>();
+    if (!pointsAt || (body && body->isKinematic)) {
+        RouteDriver::Hold(*vehicle);
+        phase_ = Phase::Holding;
+        return;
+    }
+    if (pointsAt != target.Get()) {
+        target = pointsAt;
+        driver_.SetGoal(pointsAt->transform.position());
+    }
+    phase_ = Phase::ToTarget;
+    driver_.Drive(*vehicle, dt);
+}

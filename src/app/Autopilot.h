@@ -1,0 +1,110 @@
+#pragma once
+// The built-in driver. It plays like a player: it looks where the guidance arrow points and where
+// the bus stands, plans a drive over the town's roads, and works the pedals and the wheel through
+// the vehicle controller's programmatic input. It never moves the bus itself and never writes
+// game state; the one control it presses besides the pedals is the pick-up reminder's close
+// button, as a player would.
+//
+// Index
+//   RouteDriver   drives one vehicle to one point: plan, lane following, speed for bends and
+//                 for the stop, stuck detection and recovery (reverse, re-plan)
+//   Autopilot     the mission: to the arrow's target, hold while boarding, on to the destination
+#include <string>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/Vehicle.h"
+#include "scenes/RoadGraph.h"
+
+namespace engine {
+class SceneObject;
+}
+class GamePlayUI;
+
+struct DriverTuning {
+    float cruiseKmh = 42;       // on straight roads
+    float lateralAccel = 1.8f;  // m/s^2 allowed in bends
+    float brakeAccel = 2.6f;    // m/s^2 planned for slowing down
+    float lookaheadMin = 4.5f;    // m, steering look-ahead at a standstill
+    float lookaheadPerMps = 0.55f;
+    float lookaheadMax = 16;
+    float arriveRadius = 1.2f;  // m from the goal counts as there
+    float offRouteReplan = 9;   // m from the path: plan again
+    float stuckSeconds = 2.0f;  // asking to move but not moving for this long
+    float reverseSeconds = 1.6f;
+};
+
+class RouteDriver {
+public:
+    enum class State { Idle, Driving, Arrived, Reversing };
+
+    explicit RouteDriver(const RoadGraph& roads, DriverTuning tuning = {});
+
+    // A new goal: plans from where the car stands the next time it is driven.
+    void SetGoal(const engine::Vector3& goal);
+    void Clear();
+    // One frame of dt seconds of game time: reads the car, sets its input.
+    State Drive(engine::VehicleController& car, float dt);
+    // Brakes to a stop and stays there.
+    static void Hold(engine::VehicleController& car);
+
+    State state() const { return state_; }
+    bool HasGoal() const { return hasGoal; }
+    const engine::Vector3& goal() const { return goal_; }
+    const std::vector<engine::Vector3>& path() const { return path_; }
+    int plans() const { return plans_; }
+    int recoveries() const { return recoveries_; }
+    // Metres left along the path from the nearest point.
+    float RemainingDistance() const;
+    // How far the car stood from its path when last driven.
+    float crossTrack() const { return crossTrack_; }
+
+private:
+    void Plan(const engine::VehicleController& car);
+    void Advance(const engine::Vector3& position);
+    float TargetSpeed(float speed) const;
+    engine::Vector3 LookaheadPoint(float distance) const;
+
+    const RoadGraph& roads;
+    DriverTuning tuning;
+    State state_ = State::Idle;
+    bool hasGoal = false;
+    bool needsPlan = false;
+    engine::Vector3 goal_;
+    std::vector<engine::Vector3> path_;
+    std::vector<float> along;  // metres from the path's start, per point
+    size_t index = 0;          // nearest path point
+    float stuckFor = 0;
+    float reverseFor = 0;
+    float reverseSteer = 0;
+    float lastSteer = 0;
+    float crossTrack_ = 0;
+    int plans_ = 0;
+    int recoveries_ = 0;
+};
+
+class Autopilot {
+public:
+    enum class Phase { Idle, ToTarget, Holding, Finished };
+
+    explicit Autopilot(const RoadGraph& roads, DriverTuning tuning = {});
+    ~Autopilot();
+
+    // One frame, before the engine steps it. Drives GameManager::player's vehicle.
+    void Update(float dt);
+    // Takes its hands off: clears the programmatic input of the vehicle it drove.
+    void Release();
+
+    Phase phase() const { return phase_; }
+    const RouteDriver& driver() const { return driver_; }
+    int remindersClosed() const { return reminders; }
+
+private:
+    RouteDriver driver_;
+    Phase phase_ = Phase::Idle;
+    engine::Handle<engine::SceneObject> target;
+    engine::Handle<engine::VehicleController> car;
+    engine::Handle<GamePlayUI> hud;
+    int reminders = 0;
+};

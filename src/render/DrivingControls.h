@@ -1,0 +1,67 @@
+#pragma once
+// The on-screen driving controls drawn over the HUD while a vehicle is driven: pedals and a
+// handbrake on the right; on the left the steering buttons (scheme 1), a tilt read-out (scheme 2)
+// or the draggable steering wheel (scheme 3), following the vehicle controller's two switches.
+// What the fingers hold goes into engine::VehicleInputs every frame.
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "platform/Math.h"
+#include "platform/Ui.h"
+#include "render/CanvasMapping.h"
+
+namespace engine {
+class VehicleController;
+}
+
+namespace render {
+
+class UiRenderer;
+
+enum class SteeringScheme { Buttons = 1, Tilt = 2, Wheel = 3 };
+
+struct ControlPointer {
+    int id = 0;  // -1 the mouse, else a finger
+    engine::Vector2 canvas;
+};
+
+class DrivingControls {
+public:
+    // Areas on the reference canvas (origin bottom left).
+    static constexpr engine::Rect kLeftButton{40, 40, 130, 130};
+    static constexpr engine::Rect kRightButton{200, 40, 130, 130};
+    static constexpr engine::Rect kBrake{1010, 30, 100, 120};
+    static constexpr engine::Rect kGas{1140, 30, 100, 180};
+    static constexpr engine::Rect kHandbrake{1010, 165, 100, 70};
+    static constexpr engine::Vector2 kWheelCenter{190, 180};
+    static constexpr float kWheelRadius = 140;
+    static constexpr float kWheelLockDeg = 150;  // wheel turn for full lock either way
+
+    static SteeringScheme SchemeOf(const engine::VehicleController& v);
+
+    // vehicle: the one driven, none when nothing is. pointers: the pointers held down that the UI
+    // did not take. padSteer: a gamepad's stick for the wheel when no finger holds it (0 if none).
+    // Writes engine::VehicleInputs.
+    void Update(const engine::VehicleController* vehicle, const std::vector<ControlPointer>& pointers, float padSteer,
+                float unscaledDelta);
+    void Update(bool driving, SteeringScheme scheme, float tiltSteer, const std::vector<ControlPointer>& pointers,
+                float padSteer, float unscaledDelta);
+    // True when a press at this canvas point would land on a control (so it is not a UI miss).
+    bool Covers(const engine::Vector2& canvas) const;
+    void Draw(ImDrawList* list, const CanvasMapping& mapping, const UiRenderer& ui, const std::string& tiltSource) const;
+    bool visible() const { return shown; }
+    float wheelTurn() const { return wheel; }  // -1..1
+
+private:
+    bool shown = false;
+    SteeringScheme scheme = SteeringScheme::Buttons;
+    bool gas = false, brake = false, left = false, right = false, handbrake = false;
+    float wheel = 0;
+    float tiltSteer = 0;
+    int wheelPointer = -2;  // the pointer holding the wheel; -2 none
+    float grabAngleDeg = 0, grabWheel = 0;
+};
+
+}  // namespace render

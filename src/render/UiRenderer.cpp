@@ -1,0 +1,400 @@
+#include "render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/Component.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "render/Icons.h"
+
+namespace render {
+
+using engine::Vector2;
+
+// --- Fonts ---
+
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+// Baked once: drawing a baked size scaled up more than about 1.5x looks soft, so a few sizes cover
+// 12 px labels up to 96 px titles on a 1080p window.
+constexpr float kBakedPixels[] = {18, 36, 72, 128};
+
+const ImWchar* GlyphRanges()
+{
+    static const ImWchar ranges[] = {
+        0x0020, 0x00FF,  // Basic Latin, Latin-1
+        0x0100, 0x017F,  // Latin Extended-A (names)
+        0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
+        0x2030, 0x203A,
+        0x20AC, 0x20AC,  // euro
+        0x2190, 0x2193,  // arrows
+        0x2605, 0x2606,  // stars
+        0,
+    };
+    return ranges;
+}
+
+}  // namespace
+
+bool UiRenderer::LoadFonts(std::string& error)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    fonts.clear();
+    bool ok = true;
+    for (bool bold : {false, true}) {
+        const std::string file = std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+        if (!std::filesystem::exists(file)) {
+            error = "font " + file + " is missing (Debian package fonts-dejavu-core); using ImGui's built-in font";
+            ok = false;
+            continue;
+        }
+        for (float px : kBakedPixels) {
+            ImFontConfig config;
+            config.OversampleH = 1;  // large sizes need no horizontal oversampling; keeps the atlas small
+            config.OversampleV = 1;
+            config.PixelSnapH = true;
+            ImFont* f = io.Fonts->AddFontFromFileTTF(file.c_str(), px, &config, GlyphRanges());
+            if (f) fonts.push_back({f, px, bold});
+        }
+    }
+    if (fonts.empty()) {
+        ImFont* f = io.Fonts->AddFontDefault();
+        fonts.push_back({f, 13, false});
+    }
+    io.FontDefault = FontFor(18, false);
+    return ok;
+}
+
+ImFont* UiRenderer::FontFor(float pixelSize, bool bold) const
+{
+    const BakedFont* best = nullptr;
+    for (const BakedFont& f : fonts) {
+        if (f.bold != bold && std::any_of(fonts.begin(), fonts.end(), [&](const BakedFont& g) { return g.bold == bold; }))
+            continue;
+        // The smallest baked size at or above the wanted one; the largest if none is.
+        if (!best || (best->pixels < pixelSize && f.pixels > best->pixels) ||
+            (f.pixels >= pixelSize && f.pixels < best->pixels))
+            best = &f;
+    }
+    return best ? best->font : ImGui::GetFont();
+}
+
+ImU32 ToImColor(const engine::Color& c, float alphaScale)
+{
+    auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
+}
+
+void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::string& text, const WindowRect& rect,
+                    engine::Text::Align align, ImU32 color)
+{
+    if (text.empty() || pixelSize < 1 || (color >> IM_COL32_A_SHIFT) == 0) return;
+    const float scale = pixelSize / font->FontSize;
+    const float wrapWidth = std::max(rect.width, pixelSize);
+    // Split into lines: explicit breaks first, then words wrapped to the rect's width.
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+    Line lines[64];
+    int count = 0;
+    const char* s = text.c_str();
+    const char* const textEnd = s + text.size();
+    while (s < textEnd && count < 64) {
+        const char* lineEnd = font->CalcWordWrapPositionA(scale, s, textEnd, wrapWidth);
+        if (lineEnd == s) lineEnd = s + 1;  // a word wider than the rect: break inside it
+        const char* nl = std::find(s, lineEnd, '\n');
+        if (nl < lineEnd) lineEnd = nl;
+        const char* trimmed = lineEnd;
+        while (trimmed > s && (trimmed[-1] == ' ')) --trimmed;
+        const float w = font->CalcTextSizeA(pixelSize, FLT_MAX, 0, s, trimmed).x;
+        lines[count++] = {s, trimmed, w};
+        s = lineEnd;
+        if (s < textEnd && (*s == '\n' || *s == ' ')) ++s;
+        while (s < textEnd && *s == ' ') ++s;
+    }
+    const float lineHeight = pixelSize * 1.1f;
+    float y = rect.y + (rect.height - lineHeight * static_cast<float>(count)) * 0.5f + (lineHeight - pixelSize) * 0.5f;
+    for (int i = 0; i < count; ++i, y += lineHeight) {
+        float x = rect.x;
+        if (align == engine::Text::Align::Center) x += (rect.width - lines[i].width) * 0.5f;
+        else if (align == engine::Text::Align::Right) x += rect.width - lines[i].width;
+        list->AddText(font, pixelSize, ImVec2(std::round(x), std::round(y)), color, lines[i].begin, lines[i].end);
+    }
+}
+
+// --- Walking the UI trees ---
+
+std::vector<engine::SceneObject*> UiRenderer::CanvasRoots(engine::Scene& scene)
+{
+    std::vector<std::pair<int, engine::SceneObject*>> found;
+    for (engine::SceneObject* root : scene.Roots()) {
+        if (!root->activeInHierarchy()) continue;
+        if (auto* canvas = root->GetComponent<engine::Canvas>(); canvas && canvas->enabled())
+            found.push_back({canvas->sortOrder, root});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<engine::SceneObject*> out;
+    out.reserve(found.size());
+    for (const auto& [order, o] : found) out.push_back(o);
+    return out;
+}
+
+namespace {
+
+bool Interactive(engine::SceneObject& o, engine::Component*& widget)
+{
+    if (auto* b = o.GetComponent<engine::Button>(); b && b->enabled() && b->interactable) {
+        widget = b;
+        return true;
+    }
+    if (auto* s = o.GetComponent<engine::Slider>(); s && s->enabled()) {
+        widget = s;
+        return true;
+    }
+    if (auto* t = o.GetComponent<engine::Toggle>(); t && t->enabled()) {
+        widget = t;
+        return true;
+    }
+    return false;
+}
+
+template <class Fn>
+void WalkActive(engine::SceneObject& root, Fn&& fn)
+{
+    // Depth first in hierarchy order; a small explicit stack keeps deep trees off the call stack.
+    std::vector<engine::SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        engine::SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        fn(*o);
+        const auto& kids = o->transform.Children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->object());
+    }
+}
+
+}  // namespace
+
+engine::Component* UiRenderer::WidgetAt(engine::Scene& scene, const Vector2& canvas)
+{
+    engine::Component* hit = nullptr;
+    for (engine::SceneObject* root : CanvasRoots(scene))
+        WalkActive(*root, [&](engine::SceneObject& o) {
+            engine::Component* w = nullptr;
+            if (!Interactive(o, w)) return;
+            if (auto* r = o.GetComponent<engine::UiRect>(); r && r->CanvasRect().Contains(canvas)) hit = w;
+        });
+    return hit;
+}
+
+// --- Pointer ---
+
+bool UiRenderer::PointerDown(engine::Scene& scene, const Vector2& canvas)
+{
+    pointer = canvas;
+    pointerDown = true;
+    hoverKnown = true;
+    engine::Component* w = WidgetAt(scene, canvas);
+    pressed = w;
+    if (auto* s = dynamic_cast<engine::Slider*>(w)) DragSlider(*s, canvas);
+    return w != nullptr;
+}
+
+void UiRenderer::PointerMove(engine::Scene& /*scene*/, const Vector2& canvas)
+{
+    pointer = canvas;
+    hoverKnown = true;
+    if (pointerDown)
+        if (auto* s = dynamic_cast<engine::Slider*>(pressed.Get())) DragSlider(*s, canvas);
+}
+
+void UiRenderer::PointerUp(engine::Scene& scene, const Vector2& canvas)
+{
+    pointer = canvas;
+    pointerDown = false;
+    engine::Component* was = pressed.Get();
+    pressed.Reset();
+    if (!was) return;
+    // A click is a press and a release on the same widget: sliding off a button cancels it.
+    if (WidgetAt(scene, canvas) != was) return;
+    if (auto* b = dynamic_cast<engine::Button*>(was)) b->Click();
+    else if (auto* t = dynamic_cast<engine::Toggle*>(was)) t->SetIsOn(!t->isOn());
+}
+
+void UiRenderer::DragSlider(engine::Slider& slider, const Vector2& canvas)
+{
+    auto* r = slider.object().GetComponent<engine::UiRect>();
+    if (!r) return;
+    const engine::Rect rect = r->CanvasRect();
+    const float t = rect.width > 0 ? std::clamp((canvas.x - rect.x) / rect.width, 0.0f, 1.0f) : 0.0f;
+    slider.SetValue(slider.minValue + t * (slider.maxValue - slider.minValue));
+}
+
+// --- Drawing ---
+
+namespace {
+
+engine::Color Shade(engine::Color c, float factor)
+{
+    // factor > 1 lightens towards white, < 1 darkens.
+    if (factor >= 1) {
+        const float t = factor - 1;
+        return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+    }
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+engine::Color Greyed(engine::Color c)
+{
+    const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    return {grey * 0.8f + 0.1f, grey * 0.8f + 0.1f, grey * 0.8f + 0.1f, c.a * 0.6f};
+}
+
+void FillShape(ImDrawList* list, engine::Image::Shape shape, ImVec2 a, ImVec2 b, ImU32 color, float rounding)
+{
+    switch (shape) {
+    case engine::Image::Shape::Circle: {
+        const ImVec2 c{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+        const float r = std::min(b.x - a.x, b.y - a.y) * 0.5f;
+        list->AddCircleFilled(c, r, color, std::clamp(static_cast<int>(r * 0.6f), 16, 64));
+        break;
+    }
+    case engine::Image::Shape::RoundedRectangle: list->AddRectFilled(a, b, color, rounding); break;
+    default: list->AddRectFilled(a, b, color); break;
+    }
+}
+
+// A filled pie from 12 o'clock, clockwise, over fraction of the turn, clipped by the caller.
+void FillPie(ImDrawList* list, ImVec2 c, float r, float fraction, ImU32 color)
+{
+    constexpr float kTwoPi = 6.2831853f;
+    const float start = -kTwoPi / 4;
+    const int segments = std::max(2, static_cast<int>(48 * fraction));
+    // Fan triangles: the pie is not convex past half a turn, so no convex fill of the whole path.
+    ImVec2 prev{c.x + r * std::cos(start), c.y + r * std::sin(start)};
+    for (int i = 1; i <= segments; ++i) {
+        const float a = start + kTwoPi * fraction * static_cast<float>(i) / static_cast<float>(segments);
+        const ImVec2 next{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+        list->AddTriangleFilled(c, prev, next, color);
+        prev = next;
+    }
+}
+
+}  // namespace
+
+void UiRenderer::Draw(engine::Scene& scene, const CanvasMapping& mapping, ImDrawList* back, ImDrawList* front,
+                      std::vector<engine::Behaviour*>& behaviours)
+{
+    hovered = hoverKnown ? WidgetAt(scene, pointer) : nullptr;
+    for (engine::SceneObject* root : CanvasRoots(scene)) {
+        const int order = root->GetComponent<engine::Canvas>()->sortOrder;
+        DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back, behaviours);
+    }
+}
+
+void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
+                          std::vector<engine::Behaviour*>& behaviours)
+{
+    WalkActive(root, [&](engine::SceneObject& o) {
+        for (const auto& c : o.Components())
+            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && b->enabled()) behaviours.push_back(b);
+        auto* r = o.GetComponent<engine::UiRect>();
+        if (!r || !r->enabled()) return;
+        DrawObject(o, r->CanvasRect(), mapping, list);
+    });
+}
+
+void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, const CanvasMapping& mapping,
+                            ImDrawList* list)
+{
+    const WindowRect w = mapping.ToWindow(rect);
+    const ImVec2 a{w.x, w.y}, b{w.Right(), w.Bottom()};
+    const float rounding = std::min({w.width, w.height}) * 0.22f;
+
+    // How a button looks now: pressed, hovered, disabled, or plain. Captions and icons of a button
+    // (its children) dim with it when it is disabled.
+    auto* button = o.GetComponent<engine::Button>();
+    engine::Button* parentButton = nullptr;
+    if (!button)
+        if (engine::Transform* p = o.transform.parent()) parentButton = p->object().GetComponent<engine::Button>();
+    const bool disabled = (button && !button->interactable) || (parentButton && !parentButton->interactable);
+    const bool isPressed = button && pressed.Get() == button && pointerDown && hovered == button;
+    const bool isHovered = button && hovered == button;
+
+    if (auto* image = o.GetComponent<engine::Image>(); image && image->enabled()) {
+        engine::Color color = image->color;
+        if (disabled) color = Greyed(color);
+        else if (isPressed) color = Shade(color, 0.72f);
+        else if (isHovered) color = Shade(color, 1.14f);
+        const ImU32 col = ToImColor(color);
+        const float fill = image->fillMethod == engine::Image::FillMethod::None ? 1.0f : image->fillAmount();
+        if (fill > 0) {
+            bool clipped = false;
+            if (image->fillMethod == engine::Image::FillMethod::Horizontal && fill < 1) {
+                list->PushClipRect(a, ImVec2(a.x + w.width * fill, b.y), true);
+                clipped = true;
+            }
+            if (image->fillMethod == engine::Image::FillMethod::Radial360 && fill < 1) {
+                list->PushClipRect(a, b, true);
+                const ImVec2 c{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+                const float radius = image->shape == engine::Image::Shape::Circle
+                                         ? std::min(w.width, w.height) * 0.5f
+                                         : std::hypot(w.width, w.height) * 0.5f;
+                FillPie(list, c, radius, fill, col);
+                list->PopClipRect();
+            } else if (image->shape == engine::Image::Shape::Icon) {
+                if (!DrawIcon(list, image->sprite, a, b, col)) FillShape(list, engine::Image::Shape::RoundedRectangle, a, b, col, rounding);
+            } else {
+                FillShape(list, image->shape, a, b, col, rounding);
+                if (!image->sprite.empty()) {
+                    const float inset = std::min(w.width, w.height) * 0.15f;
+                    DrawIcon(list, image->sprite, ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset),
+                             IM_COL32(255, 255, 255, disabled ? 150 : 255));
+                }
+            }
+            if (clipped) list->PopClipRect();
+        }
+        if (button && !disabled)  // a thin lower edge reads as "pressable"
+            list->AddRectFilled(ImVec2(a.x + rounding * 0.5f, b.y - std::max(2.0f, w.height * 0.06f)),
+                                ImVec2(b.x - rounding * 0.5f, b.y), IM_COL32(0, 0, 0, isPressed ? 20 : 60), rounding);
+    }
+
+    if (auto* slider = o.GetComponent<engine::Slider>(); slider && o.transform.childCount() == 0) {
+        const float span = slider->maxValue - slider->minValue;
+        const float t = span != 0 ? std::clamp((slider->value() - slider->minValue) / span, 0.0f, 1.0f) : 0.0f;
+        const float trackH = std::max(4.0f, w.height * 0.3f);
+        const float cy = (a.y + b.y) * 0.5f;
+        list->AddRectFilled(ImVec2(a.x, cy - trackH / 2), ImVec2(b.x, cy + trackH / 2), IM_COL32(20, 30, 44, 220), trackH / 2);
+        const float x = a.x + w.width * t;
+        list->AddRectFilled(ImVec2(a.x, cy - trackH / 2), ImVec2(x, cy + trackH / 2), IM_COL32(242, 169, 34, 255), trackH / 2);
+        const float knob = std::max(6.0f, w.height * 0.45f);
+        list->AddCircleFilled(ImVec2(x, cy), knob, IM_COL32(255, 255, 255, 255), 24);
+        list->AddCircle(ImVec2(x, cy), knob, IM_COL32(0, 0, 0, 80), 24, 2.0f);
+    }
+
+    if (auto* toggle = o.GetComponent<engine::Toggle>(); toggle && o.transform.childCount() == 0) {
+        // A switch: a pill with a knob on the right when on.
+        const float h = std::min(w.height, w.width * 0.5f);
+        const ImVec2 pa{a.x + (w.width - 2 * h) * 0.5f, a.y + (w.height - h) * 0.5f};
+        const ImVec2 pb{pa.x + 2 * h, pa.y + h};
+        const bool on = toggle->isOn();
+        list->AddRectFilled(pa, pb, on ? IM_COL32(63, 174, 90, 255) : IM_COL32(90, 100, 112, 255), h / 2);
+        const float knobX = on ? pb.x - h / 2 : pa.x + h / 2;
+        list->AddCircleFilled(ImVec2(knobX, (pa.y + pb.y) / 2), h * 0.42f, IM_COL32(255, 255, 255, 255), 24);
+    }
+
+    if (auto* text = o.GetComponent<engine::Text>(); text && text->enabled() && !text->text.empty()) {
+        const float px = text->fontSize * mapping.scale;
+        engine::Color color = text->color;
+        if (disabled) color.a *= 0.55f;
+        DrawTextInRect(list, FontFor(px, text->bold), px, text->text, w, text->align, ToImColor(color));
+    }
+}
+
+}  // namespace render

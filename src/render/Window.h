@@ -1,0 +1,156 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is
+// refused), the scene and UI renderers, the SDL audio device and the input mapping. Attach() hooks
+// it into an Engine: the engine's pollInput feeds this frame's events into engine::Input and the
+// vehicle inputs, and its render step (frame step 8) draws the scene, the UI trees, the driving
+// controls and the immediate-mode GUI, then presents.
+//
+// Index
+//   Window               opening, attaching, screenshots, window state
+//   --- Input mapping --- keyboard, mouse, touch, gamepad, tilt (Window.cpp)
+//   --- Frame ---         drawing and presenting (Window.cpp)
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "platform/Input.h"
+#include "render/CanvasMapping.h"
+#include "render/DrivingControls.h"
+#include "render/ImGuiGl.h"
+#include "render/SceneGather.h"
+#include "render/SceneRenderer.h"
+#include "render/SdlAudio.h"
+#include "render/UiRenderer.h"
+
+struct ImGuiContext;
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+namespace render {
+
+struct WindowSettings {
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    bool fullscreen = false;
+    bool audio = true;  // false: keep the counting backend (tests)
+    std::string title = "Bus Drive";
+};
+
+struct FrameTimes {
+    double cpuMs = 0;  // the render step's time outside GL calls
+    double glMs = 0;   // time inside GL calls, buffer swap included
+};
+
+class Window {
+public:
+    // None, with the reason, when SDL's video or a GL context cannot be had.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void Attach(engine::Engine& engine);
+    void Detach();
+
+    // Writes the last drawn frame as a PNG. False, with the reason, if nothing was drawn or the
+    // file cannot be written.
+    bool Screenshot(const std::string& path, std::string& error);
+    // RGBA rows, top row first, of the last drawn frame.
+    std::vector<unsigned char> ReadPixels(int& width, int& height);
+
+    bool CloseRequested() const { return closeRequested; }
+    void SetVsync(bool on);
+    bool vsync() const { return vsyncOn; }
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return fullscreenOn; }
+    void Resize(int width, int height);  // window points
+    int width() const { return pixelWidth; }   // drawable pixels
+    int height() const { return pixelHeight; }
+    SDL_Window* sdlWindow() const { return window; }
+    bool es() const { return esContext; }
+    bool audioOpen() const { return audio != nullptr; }
+    const CanvasMapping& mapping() const { return canvasMapping; }
+    const FrameTimes& lastFrameTimes() const { return times; }
+    const SceneGather& gather() const { return sceneGather; }
+    // Where the tilt comes from: "accelerometer", "gamepad stick" or "mouse left/right".
+    std::string TiltSource() const;
+
+    // Window points to canvas units, for tests that aim SDL events at a widget.
+    engine::Vector2 PointsToCanvas(float x, float y) const;
+    engine::Vector2 CanvasToPoints(const engine::Vector2& canvas) const;
+
+private:
+    Window() = default;
+    bool Init(const WindowSettings& settings, std::string& error);
+    void PollInput(engine::Engine& engine);
+    void HandleEvent(engine::Engine& engine, const SDL_Event& e);
+    void OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool repeat);
+    void UpdatePads();
+    void UpdateTilt();
+    void UpdateSizes();
+    void Render(engine::Scene& scene);
+    void PlayFrontEndSounds(engine::Scene& scene);
+    void EnsureFramebuffer();
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ImGuiContext* imgui = nullptr;
+    bool esContext = false;
+    bool vsyncOn = true;
+    bool fullscreenOn = false;
+    bool closeRequested = false;
+    int pointWidth = 0, pointHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    CanvasMapping canvasMapping;
+
+    std::unique_ptr<SceneRenderer> sceneRenderer;
+    SceneGather sceneGather;
+    std::unique_ptr<ImGuiGl> imguiGl;
+    UiRenderer ui;
+    DrivingControls controls;
+    std::unique_ptr<SdlAudio> audio;
+    engine::Engine* attached = nullptr;
+
+    // The frame is drawn into our own framebuffer and copied to the window, so a screenshot can
+    // read it back at any time after the frame, not only before the buffer swap.
+    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+    int fboWidth = 0, fboHeight = 0;
+    bool frameDrawn = false;
+
+    // Input: the keyboard's and the gamepads' views of each key, combined into engine::Input.
+    std::array<bool, engine::kKeyCount> keyboardKeys{};
+    std::array<bool, engine::kKeyCount> padKeys{};
+    struct PointerState {
+        engine::Vector2 canvas;
+        bool toUi = false;  // the UI took this press
+    };
+    std::map<long long, PointerState> pointers;  // held pointers: -1 the mouse, else finger ids
+    bool uiPointerBusy = false;
+    std::vector<engine::Touch> touches;
+    std::vector<SDL_GameController*> pads;
+    SDL_Sensor* accelerometer = nullptr;
+    float padSteer = 0;
+    engine::Vector2 mouseCanvas;
+    std::chrono::steady_clock::time_point lastPoll{};
+    bool clickedPauseThisFrame = false;
+
+    // Front-end sounds: the engine's loop following its rpm, the menu music, the door at boarding.
+    int engineVoice = 0, musicVoice = 0;
+    int passengersSeen = -1;
+    int gameDoorPlays = 0;
+
+    FrameTimes times;
+    std::vector<engine::Behaviour*> guiBehaviours;
+};
+
+}  // namespace render

@@ -1,0 +1,253 @@
+#include "scenes/GameContent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/BuildSettings.h"
+#include "scenes/Town.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// How far off its lane centre a spawn may stand and still count as on the road.
+constexpr float kSpawnLaneSlack = 3.5f;
+constexpr float kSpawnHeadingSlackDeg = 30;
+
+std::optional<GameContent>& Slot()
+{
+    static std::optional<GameContent> content;
+    return content;
+}
+
+std::string Shown(const Json& v)
+{
+    std::string s = v.dump();
+    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+std::string Num(double v)
+{
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
+const std::set<std::string> kSpawnFields = {"position", "heading"};
+
+// The first problem of one entry wins; later reads do nothing.
+class LevelReader {
+public:
+    LevelReader(const Json& entry, std::string prefix) : entry(entry), prefix(std::move(prefix)) {}
+    bool ok() const { return error.empty(); }
+    const std::string& message() const { return error; }
+    void Fail(const std::string& field, const std::string& what)
+    {
+        if (error.empty()) error = prefix + "field '" + field + "' " + what;
+    }
+
+    const Json* Field(const Json& object, const std::string& key, const std::string& path)
+    {
+        if (!ok()) return nullptr;
+        const auto it = object.find(key);
+        if (it == object.end()) {
+            Fail(path, "is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+    std::optional<double> Number(const Json& object, const std::string& key, const std::string& path)
+    {
+        const Json* v = Field(object, key, path);
+        if (!v) return std::nullopt;
+        if (!v->is_number()) {
+            Fail(path, "must be a number, got " + Shown(*v));
+            return std::nullopt;
+        }
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::abs(d) > 1e6) {
+            Fail(path, "must be a finite number, got " + Shown(*v));
+            return std::nullopt;
+        }
+        return d;
+    }
+    std::string String(const Json& object, const std::string& key, const std::string& path)
+    {
+        const Json* v = Field(object, key, path);
+        if (!v) return {};
+        if (!v->is_string() || v->get<std::string>().empty()) {
+            Fail(path, "must be a non-empty string, got " + Shown(*v));
+            return {};
+        }
+        return v->get<std::string>();
+    }
+    void Unknown(const Json& object, const std::set<std::string>& known, const std::string& where)
+    {
+        for (auto it = object.begin(); it != object.end() && ok(); ++it)
+            if (!known.count(it.key())) Fail(where + it.key(), "is not a level field (a typo?)");
+    }
+
+    const Json& entry;
+
+private:
+    std::string prefix;
+    std::string error;
+};
+
+int PlazaIndex(const TownLayout& town, const std::string& name)
+{
+    for (size_t i = 0; i < town.plazas.size(); ++i)
+        if (town.plazas[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string PlazaNames(const TownLayout& town)
+{
+    std::string s;
+    for (const Plaza& p : town.plazas) s += (s.empty() ? "\"" : ", \"") + p.name + "\"";
+    return s;
+}
+
+std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLayout& town, LevelRecord& level)
+{
+    LevelReader r(entry, prefix);
+    r.Unknown(entry, kLevelFields, "");
+    level.name = r.String(entry, "name", "name");
+
+    if (const auto t = r.Number(entry, "LevelTime", "LevelTime")) {
+        if (!(*t > 0)) r.Fail("LevelTime", "must be greater than 0 seconds, got " + Num(*t));
+        else if (std::floor(*t) != *t) r.Fail("LevelTime", "must be a whole number of seconds, got " + Num(*t));
+        else level.LevelTime = static_cast<float>(*t);
+    }
+
+    if (const Json* spawn = r.Field(entry, "spawn", "spawn")) {
+        if (!spawn->is_object()) {
+            r.Fail("spawn", "must be an object with position and heading, got " + Shown(*spawn));
+        } else {
+            r.Unknown(*spawn, kSpawnFields, "spawn.");
+            if (const Json* p = r.Field(*spawn, "position", "spawn.position")) {
+                if (!p->is_array() || p->size() != 3 || !(*p)[0].is_number() || !(*p)[1].is_number() ||
+                    !(*p)[2].is_number())
+                    r.Fail("spawn.position", "must be an array of 3 numbers [x, y, z], got " + Shown(*p));
+                else
+                    level.spawnPosition = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>()};
+            }
+            if (const auto h = r.Number(*spawn, "heading", "spawn.heading")) level.spawnHeading = static_cast<float>(*h);
+            if (r.ok() && !town.Contains(level.spawnPosition))
+                r.Fail("spawn.position", "lies outside the town's walls, got " + Shown((*spawn)["position"]));
+            else if (r.ok() && town.roads.DistanceToLane(level.spawnPosition) > kSpawnLaneSlack)
+                r.Fail("spawn.position", "is not on a road lane (" + Num(town.roads.DistanceToLane(level.spawnPosition)) +
+                                             " m from the nearest), got " + Shown((*spawn)["position"]));
+            if (r.ok()) {
+                // A bus spawned across the road starts with its nose in a kerb.
+                const RoadPoint at = town.roads.Nearest(level.spawnPosition);
+                const float along = HeadingOf(town.roads.Tangent(at.edge, at.along));
+                const float off = std::min(std::abs(engine::Mathf::DeltaAngle(level.spawnHeading, along)),
+                                           std::abs(engine::Mathf::DeltaAngle(level.spawnHeading, along + 180)));
+                if (off > kSpawnHeadingSlackDeg)
+                    r.Fail("spawn.heading", "must follow the road, which runs at " + Num(std::round(along)) + " or " +
+                                                Num(std::fmod(std::round(along) + 180, 360)) + " degrees there, got " +
+                                                Num(level.spawnHeading));
+            }
+        }
+    }
+
+    level.pickup = r.String(entry, "pickup", "pickup");
+    if (r.ok() && (level.pickupPlaza = PlazaIndex(town, level.pickup)) < 0)
+        r.Fail("pickup", "names no plaza of the town, got \"" + level.pickup + "\" (plazas: " + PlazaNames(town) + ")");
+    level.destination = r.String(entry, "destination", "destination");
+    if (r.ok() && (level.destinationPlaza = PlazaIndex(town, level.destination)) < 0)
+        r.Fail("destination",
+               "names no plaza of the town, got \"" + level.destination + "\" (plazas: " + PlazaNames(town) + ")");
+    if (r.ok() && level.destinationPlaza == level.pickupPlaza)
+        r.Fail("destination", "must differ from the pickup, both are \"" + level.pickup + "\"");
+
+    if (const auto n = r.Number(entry, "passengers", "passengers")) {
+        if (std::floor(*n) != *n) r.Fail("passengers", "must be a whole number, got " + Num(*n));
+        else if (*n < 1) r.Fail("passengers", "must be at least 1 (a level needs someone to pick up), got " + Num(*n));
+        else if (*n > kMaxPassengersPerLevel)
+            r.Fail("passengers", "must be at most " + std::to_string(kMaxPassengersPerLevel) + ", got " + Num(*n));
+        else level.passengers = static_cast<int>(*n);
+    }
+    return r.message();
+}
+
+std::string ReadFile(const std::filesystem::path& file, std::string_view shownName, std::string& text)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        return std::string(shownName) + (std::filesystem::exists(file, ec) ? ": cannot be read" : ": is missing") +
+               " (looked for " + file.string() + ")";
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path AssetFile(std::string_view name)
+{
+    return engine::BuildSettings::SettingsFile().parent_path() / name;
+}
+
+std::string ParseLevels(std::string_view jsonText, const TownLayout& town, std::vector<LevelRecord>& out,
+                        std::string_view shownName)
+{
+    const std::string file(shownName);
+    Json root;
+    try {
+        root = Json::parse(jsonText.begin(), jsonText.end());
+    } catch (const Json::parse_error& e) {
+        return file + ": not valid JSON: " + e.what();
+    }
+    if (!root.is_object()) return file + ": must be an object with a 'levels' array";
+    const auto list = root.find("levels");
+    if (list == root.end()) return file + ": field 'levels' is missing";
+    if (!list->is_array()) return file + ": field 'levels' must be an array, got " + Shown(*list);
+    if (list->empty()) return file + ": field 'levels' has no entries";
+
+    std::vector<LevelRecord> parsed;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string number = "entry " + std::to_string(i + 1);
+        if (!entry.is_object()) return file + ": " + number + ": must be an object, got " + Shown(entry);
+        std::string label = "unnamed";
+        if (const auto n = entry.find("name"); n != entry.end() && n->is_string() && !n->get<std::string>().empty())
+            label = n->get<std::string>();
+        LevelRecord level;
+        const std::string error = ReadLevel(entry, file + ": " + number + " (" + label + "): ", town, level);
+        if (!error.empty()) return error;
+        parsed.push_back(std::move(level));
+    }
+    out = std::move(parsed);
+    return {};
+}
+
+const GameContent* GameContent::Current() { return Slot() ? &*Slot() : nullptr; }
+
+std::string GameContent::Load() { return Load(AssetFile("levels.json"), AssetFile("vehicles.json")); }
+
+std::string GameContent::Load(const std::filesystem::path& levelsFile, const std::filesystem::path& vehiclesFile)
+{
+    GameContent content;
+    std::string text;
+    if (std::string error = ReadFile(levelsFile, "assets/levels.json", text); !error.empty()) return error;
+    if (std::string error = ParseLevels(text, GameTown(), content.levels); !error.empty()) return error;
+    if (std::string error = ReadFile(vehiclesFile, "assets/vehicles.json", text); !error.empty()) return error;
+    if (std::string error = engine::ParseVehicleSettings(text, content.vehicles); !error.empty()) return error;
+    Slot() = std::move(content);
+    return {};
+}
+
+void GameContent::SetForTests(GameContent content) { Slot() = std::move(content); }
+void GameContent::ResetForTests() { Slot().reset(); }

@@ -1,0 +1,56 @@
+#pragma once
+// The gameplay scene's data: the ten missions of assets/levels.json and the buses of
+// assets/vehicles.json. Both are read and checked once, at start-up, before any scene is built;
+// a file that is missing or wrong stops the program with one message naming the file, the entry
+// and the field (the runner turns it into exit code 2). The gameplay builder then only reads the
+// checked copy.
+//
+// levels.json:
+//   {"levels": [{"name": "...", "LevelTime": 90,
+//                "spawn": {"position": [x, y, z], "heading": deg},
+//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3}, ...]}
+// Plazas are named by the town (Town.h); the spawn must stand on a road inside the walls.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/VehicleSettings.h"
+
+struct TownLayout;
+
+struct LevelRecord {
+    std::string name;
+    float LevelTime = 0;  // whole seconds
+    engine::Vector3 spawnPosition;
+    float spawnHeading = 0;  // degrees, 0 along +Z
+    std::string pickup;
+    std::string destination;
+    int passengers = 0;
+    int pickupPlaza = -1;  // index into the town's plazas
+    int destinationPlaza = -1;
+};
+
+constexpr int kMaxPassengersPerLevel = 8;
+
+struct GameContent {
+    std::vector<LevelRecord> levels;
+    std::vector<engine::VehicleSettings> vehicles;
+
+    // The checked content of this run; none before Load succeeded (or SetForTests).
+    static const GameContent* Current();
+    // Reads and checks both files from the assets folder; on failure returns the message and
+    // keeps nothing.
+    static std::string Load();
+    static std::string Load(const std::filesystem::path& levelsFile, const std::filesystem::path& vehiclesFile);
+    static void SetForTests(GameContent content);
+    static void ResetForTests();
+};
+
+// The assets folder's file of that name (the folder assets/settings.json is found in).
+std::filesystem::path AssetFile(std::string_view name);
+
+// Checks the levels text against the town; returns the message (file, entry, field) or empty.
+std::string ParseLevels(std::string_view jsonText, const TownLayout& town, std::vector<LevelRecord>& out,
+                        std::string_view shownName = "assets/levels.json");

@@ -1,0 +1,286 @@
+// Buses and levels of the gameplay scene, built from their records.
+//
+// Index
+//   --- Buses ---
+//   --- Stops and passengers ---
+//   --- Levels ---
+#include "scenes/GameplayContent.h"
+
+#include <algorithm>
+#include <string>
+
+#include "gameplay/BusController.h"
+#include "gameplay/Level.h"
+#include "gameplay/LookAtBehaviour.h"
+#include "gameplay/Passenger.h"
+#include "gameplay/Player.h"
+#include "platform/Animator.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Vehicle.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/VehicleSettings.h"
+#include "scenes/GameContent.h"
+#include "scenes/Town.h"
+
+using engine::Color;
+using engine::MeshRenderer;
+using engine::Primitive;
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kRoadHalf = 6.0f;
+constexpr float kStopLength = 14.0f;        // along the road
+constexpr float kStopHeight = 4.0f;
+constexpr float kPassengerWalkSpeed = 4.0f; // m/s: brisk, so boarding takes seconds, not a minute
+constexpr float kBoardingReach = 0.9f;
+
+MeshRenderer& Mesh(SceneObject& o, Primitive primitive, const Vector3& size, Color color, const Vector3& offset = {})
+{
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.primitive = primitive;
+    r.size = size;
+    r.color = color;
+    r.offset = offset;
+    return r;
+}
+
+SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, const Vector3& at = {},
+                   const Quaternion& rotation = Quaternion::Identity())
+{
+    SceneObject& o = scene.CreateObject(std::move(name), &parent);
+    o.transform.localPosition = at;
+    o.transform.localRotation = rotation;
+    return o;
+}
+
+// --- Buses ---
+
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSettings& s)
+{
+    const float w = s.chassisSize.x, h = s.chassisSize.y, l = s.chassisSize.z, base = s.groundClearance;
+    const Color glass = Color::Hex(0x1f3447), trim = Color::Hex(0x2a2a2e);
+    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0});
+
+    SceneObject& windows = Child(scene, body, "Windows");
+    Mesh(windows, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});
+    SceneObject& windscreen = Child(scene, body, "Windscreen");
+    Mesh(windscreen, Primitive::Box, {w - 0.2f, h * 0.5f, 0.06f}, glass, {0, base + h * 0.6f, l * 0.5f + 0.02f});
+    SceneObject& rear = Child(scene, body, "RearWindow");
+    Mesh(rear, Primitive::Box, {w - 0.4f, h * 0.3f, 0.06f}, glass, {0, base + h * 0.7f, -l * 0.5f - 0.02f});
+    SceneObject& bumper = Child(scene, body, "Bumpers");
+    Mesh(bumper, Primitive::Box, {w + 0.06f, 0.35f, l + 0.12f}, trim, {0, base + 0.2f, 0});
+    SceneObject& stripe = Child(scene, body, "Stripe");
+    Mesh(stripe, Primitive::Box, {w + 0.05f, 0.18f, l - 0.4f}, Darker(s.color, 0.6f), {0, base + h * 0.42f, 0});
+    SceneObject& lights = Child(scene, body, "Headlights");
+    for (float side : {-1.0f, 1.0f}) {
+        auto& r = Mesh(lights, Primitive::Box, {0.4f, 0.22f, 0.05f}, Color::Hex(0xfff6c8),
+                       {side * (w * 0.5f - 0.35f), base + 0.55f, l * 0.5f + 0.03f});
+        r.unlit = true;
+    }
+}
+
+void DrawArrow(engine::Scene& scene, SceneObject& arrow)
+{
+    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
+    // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
+    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
+    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
+    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.6f});
+    Mesh(shaft, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858)).unlit = true;
+}
+
+// --- Stops and passengers ---
+
+void DrawPassenger(engine::Scene& scene, SceneObject& p, int index)
+{
+    const Color shirts[] = {Color::Hex(0xd2453c), Color::Hex(0x2f80c8), Color::Hex(0x3fae5a), Color::Hex(0xf2a922),
+                            Color::Hex(0x8e5bc2), Color::Hex(0x20a4a4), Color::Hex(0xe07bb0), Color::Hex(0x6b6b6b)};
+    const Color skin[] = {Color::Hex(0xf1c27d), Color::Hex(0xc68642), Color::Hex(0x8d5524), Color::Hex(0xe0ac69)};
+    const Color trousers = Color::Hex(0x2d3a4f);
+    const Color shirt = shirts[index % 8], face = skin[index % 4];
+
+    SceneObject& torso = Child(scene, p, "Torso");
+    Mesh(torso, Primitive::Capsule, {0.5f, 0.75f, 0.32f}, shirt, {0, 1.22f, 0});
+    SceneObject& head = Child(scene, p, "Head");
+    Mesh(head, Primitive::Sphere, {0.26f, 0.28f, 0.26f}, face, {0, 1.75f, 0});
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? -0.12f : 0.12f;
+        SceneObject& leg = Child(scene, p, side == 0 ? "LegL" : "LegR", {x, 0.88f, 0});
+        Mesh(leg, Primitive::Capsule, {0.17f, 0.88f, 0.17f}, trousers, {0, -0.44f, 0});
+        auto& legSwing = leg.AddComponent<engine::LimbSwing>();
+        legSwing.amplitudeDeg = 28;
+        legSwing.phase = side == 0 ? 0.0f : 180.0f;
+
+        SceneObject& arm = Child(scene, p, side == 0 ? "ArmL" : "ArmR", {side == 0 ? -0.3f : 0.3f, 1.48f, 0});
+        Mesh(arm, Primitive::Capsule, {0.13f, 0.62f, 0.13f}, shirt, {0, -0.3f, 0});
+        auto& armSwing = arm.AddComponent<engine::LimbSwing>();
+        armSwing.amplitudeDeg = 22;
+        armSwing.phase = side == 0 ? 180.0f : 0.0f;
+    }
+}
+
+SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaza& plaza, int index, int count)
+{
+    SceneObject& p = Child(scene, group, "Passenger" + std::to_string(index + 1), PassengerSpot(plaza, index, count),
+                           Quaternion::Euler(0, plaza.heading + 180, 0));  // facing the road
+    p.tag = "Passenger";
+    p.AddComponent<engine::Animator>();
+    auto& agent = p.AddComponent<engine::NavAgent>();
+    agent.radius = 0.35f;
+    agent.height = 1.8f;
+    // Solid buses pass through triggers, so boarding is a trigger event and no passenger can
+    // shove a bus. The volume is the person's reach, wider than the agent: a door marks the
+    // boarding place a little out from the body, and whoever stands on it must touch the bus.
+    auto& collider = p.AddComponent<engine::CapsuleCollider>(kBoardingReach, 1.8f, Vector3(0, 0.9f, 0));
+    collider.isTrigger = true;
+    auto& passenger = p.AddComponent<Passenger>();
+    passenger.speed = kPassengerWalkSpeed;
+    DrawPassenger(scene, p, index);
+    return p;
+}
+
+void DrawStopMarker(engine::Scene& scene, SceneObject& stop, const StopVolume& v, Color color)
+{
+    // Drawn in the trigger's own frame: a painted bay on the road and a post at the kerb.
+    SceneObject& bay = Child(scene, stop, "Bay");
+    auto& paint = Mesh(bay, Primitive::Plane, {v.size.x, 1, v.size.z}, Color(color.r, color.g, color.b, 0.45f),
+                       {0, -kStopHeight * 0.5f + 0.03f, 0});
+    paint.unlit = true;
+    paint.castShadows = false;
+    SceneObject& post = Child(scene, stop, "Post", {0, 0, kRoadHalf + 1.0f});
+    Mesh(post, Primitive::Cylinder, {0.15f, 3.2f, 0.15f}, Color::Hex(0x5a5a5a), {0, -kStopHeight * 0.5f + 1.6f, 0});
+    SceneObject& sign = Child(scene, stop, "Sign", {0, 0, kRoadHalf + 1.0f});
+    Mesh(sign, Primitive::Box, {0.9f, 0.9f, 0.08f}, color, {0, -kStopHeight * 0.5f + 3.3f, 0}).unlit = true;
+    SceneObject& beacon = Child(scene, stop, "Beacon");
+    Mesh(beacon, Primitive::Cylinder, {v.size.z * 0.9f, 0.15f, v.size.z * 0.9f}, Color(color.r, color.g, color.b, 0.3f),
+         {0, kStopHeight * 0.5f + 2.0f, 0})
+        .unlit = true;
+}
+
+SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* name, const Plaza& plaza, Color color)
+{
+    const StopVolume v = StopVolumeOf(plaza);
+    SceneObject& stop = scene.CreateObject(name, &level);
+    stop.transform.SetPositionAndRotation(v.center, Quaternion::Euler(0, plaza.heading, 0));
+    stop.tag = name;
+    auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
+    trigger.isTrigger = true;
+    DrawStopMarker(scene, stop, v, color);
+    return stop;
+}
+
+}  // namespace
+
+SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::VehicleSettings& s, int number,
+                      const Vector3& position, float headingDeg)
+{
+    SceneObject& root = scene.CreateObject("Bus" + std::to_string(number), &parent);
+    root.transform.localPosition = position;
+    root.transform.localRotation = Quaternion::Euler(0, headingDeg, 0);
+    auto& body = root.AddComponent<engine::RigidBody>();
+    body.mass = s.massKg;
+    body.centerOfMass = s.centerOfMass;
+    root.AddComponent<BusController>(s);
+
+    SceneObject& hull = Child(scene, root, "Body");
+    hull.tag = "Player";
+    hull.AddComponent<engine::BoxCollider>(s.chassisSize, Vector3(0, s.groundClearance + s.chassisSize.y * 0.5f, 0));
+    DrawBody(scene, hull, s);
+
+    Child(scene, root, "FollowedObject", {0, 1.5f, 0});
+    SceneObject& arrow = Child(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});
+    arrow.AddComponent<LookAtBehaviour>();
+    DrawArrow(scene, arrow);
+
+    SceneObject& doors = Child(scene, root, "Doors");
+    for (size_t i = 0; i < s.doors.size(); ++i) {
+        SceneObject& door = Child(scene, doors, "Door" + std::to_string(i + 1), s.doors[i]);
+        // The door object marks where people board, beside the body; the leaf is drawn on the body.
+        const float towardsBody = s.doors[i].x > 0 ? -1.0f : 1.0f;
+        const float gap = std::abs(s.doors[i].x) - s.chassisSize.x * 0.5f;
+        Mesh(door, Primitive::Box, {0.06f, s.chassisSize.y * 0.75f, 1.2f}, Color::Hex(0x243240),
+             {towardsBody * (gap - 0.02f), s.groundClearance + s.chassisSize.y * 0.4f, 0});
+    }
+
+    // The controller moves every object named after a wheel under "Wheels" with its wheel. The
+    // parking bay reads the front-left wheel and the rearmost right one by their tags.
+    SceneObject& wheels = Child(scene, root, "Wheels");
+    int rearRight = -1;
+    for (size_t i = 0; i < s.wheels.size(); ++i)
+        if (s.wheels[i].position.x > 0 && (rearRight < 0 || s.wheels[i].position.z < s.wheels[rearRight].position.z))
+            rearRight = static_cast<int>(i);
+    for (size_t i = 0; i < s.wheels.size(); ++i) {
+        const engine::WheelSettings& w = s.wheels[i];
+        SceneObject& wheel = Child(scene, wheels, w.name, w.position);
+        wheel.AddComponent<engine::WheelCollider>(s.wheelRadius, s.wheelRadius * 0.6f);
+        if (w.name == "FL") wheel.tag = "WheelFLCollider";
+        else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
+        SceneObject& tyre = Child(scene, wheel, "Tyre", {}, Quaternion::Euler(0, 0, 90));
+        Mesh(tyre, Primitive::Cylinder, {s.wheelRadius * 2, s.wheelRadius * 0.55f, s.wheelRadius * 2}, Color::Hex(0x1c1c1c));
+        SceneObject& hub = Child(scene, tyre, "Hub");
+        Mesh(hub, Primitive::Cylinder, {s.wheelRadius * 1.1f, s.wheelRadius * 0.6f, s.wheelRadius * 1.1f},
+             Color::Hex(0xb0b0b0));
+    }
+
+    root.AddComponent<Player>();
+    root.SetActive(false);
+    return root;
+}
+
+StopVolume StopVolumeOf(const Plaza& plaza)
+{
+    StopVolume v;
+    v.center = plaza.ToWorld({0, kStopHeight * 0.5f, -kRoadHalf});
+    v.size = {kStopLength, kStopHeight, 2 * kRoadHalf};
+    v.heading = plaza.heading - 90;
+    return v;
+}
+
+Vector3 PassengerSpot(const Plaza& plaza, int index, int count)
+{
+    constexpr int kPerRow = 4;
+    const int row = index / kPerRow, col = index % kPerRow;
+    const int inRow = std::min(kPerRow, count - row * kPerRow);
+    const float x = (static_cast<float>(col) - (inRow - 1) * 0.5f) * 1.6f;
+    return plaza.ToWorld({x, 0, 3.5f + row * 1.8f});
+}
+
+// --- Levels ---
+
+SceneObject& BuildLevel(engine::Scene& scene, SceneObject& parent, const LevelRecord& record, const TownLayout& town,
+                        int number)
+{
+    const Plaza& pickup = town.plazas[static_cast<size_t>(record.pickupPlaza)];
+    const Plaza& destination = town.plazas[static_cast<size_t>(record.destinationPlaza)];
+
+    SceneObject& root = scene.CreateObject("Level" + std::to_string(number), &parent);
+    auto& level = root.AddComponent<Level>();
+    level.LevelTime = record.LevelTime;
+
+    SceneObject& spawn = scene.CreateObject("PlayerSpawningPoint", &root);
+    spawn.transform.SetPositionAndRotation(record.spawnPosition, Quaternion::Euler(0, record.spawnHeading, 0));
+
+    BuildStop(scene, root, "PickupPoint", pickup, Color::Hex(0x36d96b));
+    BuildStop(scene, root, "Destination", destination, Color::Hex(0xf2a922));
+
+    SceneObject& group = scene.CreateObject("Passengers", &root);
+    for (int i = 0; i < record.passengers; ++i) BuildPassenger(scene, group, pickup, i, record.passengers);
+
+    // The pickup plaza's walkable ground and the road in front of it, cut around its planters.
+    SceneObject& walkway = scene.CreateObject("Walkway", &root);
+    walkway.transform.SetPositionAndRotation(pickup.frontage, Quaternion::Euler(0, pickup.heading, 0));
+    auto& nav = walkway.AddComponent<engine::NavSurface>();
+    nav.AddWalkableBox(pickup.walkCenter, pickup.walkSize);
+    for (const TownBox& obstacle : pickup.obstacles) nav.AddObstacleBox(pickup.ToLocal(obstacle.center), obstacle.size);
+
+    root.SetActive(false);
+    return root;
+}

@@ -1,0 +1,422 @@
+// The window front end on a real GL context: UI widgets where their rects are, clicks through SDL
+// events, the canvas kept whole at other window shapes, the 3D scene's bus, arrow and shadows, and
+// the game's own menu and first level once their content is there.
+#include <glm/glm.hpp>
+
+#include "WindowFixture.h"
+#include "core/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/Log.h"
+#include "platform/Rendering.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "render/PreviewScene.h"
+#include "scenes/BuildList.h"
+#include "scenes/UiBuilder.h"
+
+using engine::Color;
+using engine::Vector2;
+
+namespace {
+
+constexpr Color kBackground = Color::Hex(0x1b3a57);
+constexpr Color kRed = Color::Hex(0xd2453c);
+constexpr Color kBlue = Color::Hex(0x2f80c8);
+
+struct Widgets {
+    engine::Button* lower = nullptr;
+    engine::Button* upper = nullptr;
+    engine::Button* disabled = nullptr;
+    engine::Image* bar = nullptr;
+    engine::Image* pie = nullptr;
+    engine::Slider* slider = nullptr;
+    engine::Toggle* toggle = nullptr;
+    int lowerClicks = 0, upperClicks = 0, disabledClicks = 0;
+};
+Widgets* built = nullptr;
+
+void BuildWidgets(engine::Scene& scene)
+{
+    using namespace ui_build;
+    Widgets& w = *built;
+    w = Widgets{};
+    SceneObject& canvas = MakeCanvas(scene);
+    MakeImage(canvas, "Background", {0, 0}, {1280, 720}, kBackground);
+    // Two buttons overlapping in x 300..340; the later sibling draws on top and takes the click.
+    w.lower = &MakeButton(canvas, "Lower", "", {-360, 200}, {200, 100}, kRed, [&w] { ++w.lowerClicks; });
+    w.upper = &MakeButton(canvas, "Upper", "Go", {-200, 200}, {200, 100}, kBlue, [&w] { ++w.upperClicks; });
+    w.disabled = &MakeButton(canvas, "Disabled", "", {300, 200}, {200, 100}, kRed, [&w] { ++w.disabledClicks; });
+    w.disabled->interactable = false;
+    w.bar = &MakeImage(canvas, "Bar", {0, 0}, {400, 60}, kRed);
+    w.bar->fillMethod = engine::Image::FillMethod::Horizontal;
+    w.bar->SetFillAmount(0.5f);
+    w.pie = &MakeImage(canvas, "Pie", {400, 0}, {160, 160}, kBlue, kCenter, engine::Image::Shape::Circle);
+    w.pie->fillMethod = engine::Image::FillMethod::Radial360;
+    w.pie->SetFillAmount(0.25f);
+    SceneObject& slider = MakeRect(canvas, "Slider", {0, -150}, {400, 40});
+    w.slider = &slider.AddComponent<engine::Slider>();
+    SceneObject& toggle = MakeRect(canvas, "Toggle", {400, -150}, {100, 50});
+    w.toggle = &toggle.AddComponent<engine::Toggle>();
+    MakeText(canvas, "Label", "BUS DRIVE", {-300, -250}, {500, 100}, 64, Color::White());
+}
+
+glm::vec2 ProjectToPixels(const render::SceneGather& g, const glm::vec3& world, int width, int height)
+{
+    const glm::vec4 clip = g.projection * g.view * glm::vec4(world, 1.0f);
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
+}
+
+float Brightness(const Rgb& p) { return static_cast<float>(p.r + p.g + p.b) / 3.0f; }
+
+}  // namespace
+
+class UiWindowTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        OpenWindow();
+        if (!window) return;
+        built = &widgets;
+        Boot({{"Widgets", BuildWidgets}});
+        Frames(2);
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        built = nullptr;
+    }
+    static Vector2 CenterOf(engine::Component& c)
+    {
+        return c.object().GetComponent<engine::UiRect>()->CanvasRect().Center();
+    }
+    Widgets widgets;
+};
+
+TEST_F(UiWindowTest, WidgetsDrawTheirColourInsideTheirRects)
+{
+    EXPECT_TRUE(Near(PixelAtCanvas(CenterOf(*widgets.lower) + Vector2{-60, 0}), kRed));
+    EXPECT_TRUE(Near(PixelAtCanvas(CenterOf(*widgets.upper) + Vector2{60, 30}), kBlue));
+    EXPECT_TRUE(Near(PixelAtCanvas({20, 20}), kBackground));
+    // A disabled button is drawn greyed, not in its own colour.
+    EXPECT_FALSE(Near(PixelAtCanvas(CenterOf(*widgets.disabled)), kRed, 30));
+
+    // Horizontal fill: the left half of the bar; radial fill: the first quarter clockwise from 12.
+    const engine::Rect bar = widgets.bar->object().GetComponent<engine::UiRect>()->CanvasRect();
+    EXPECT_TRUE(Near(PixelAtCanvas({bar.x + bar.width * 0.25f, bar.y + bar.height * 0.5f}), kRed));
+    EXPECT_TRUE(Near(PixelAtCanvas({bar.x + bar.width * 0.75f, bar.y + bar.height * 0.5f}), kBackground));
+    const Vector2 pie = CenterOf(*widgets.pie);
+    EXPECT_TRUE(Near(PixelAtCanvas(pie + Vector2{30, 30}), kBlue));
+    EXPECT_TRUE(Near(PixelAtCanvas(pie + Vector2{-30, -30}), kBackground));
+    EXPECT_TRUE(Near(PixelAtCanvas(pie + Vector2{30, -30}), kBackground));
+}
+
+TEST_F(UiWindowTest, TextIsDrawnWithTheFont)
+{
+    const engine::Rect r = built->upper->object().scene().Find("Canvas/Label")->GetComponent<engine::UiRect>()->CanvasRect();
+    int bright = 0, dark = 0;
+    for (float x = r.x; x < r.x + r.width; x += 2)
+        for (float y = r.y; y < r.y + r.height; y += 2) {
+            const Rgb p = PixelAtCanvas({x, y});
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
+            else if (Near(p, kBackground)) ++dark;
+        }
+    // Glyphs cover part of the rect, not none and not all of it.
+    EXPECT_GT(bright, 300);
+    EXPECT_GT(dark, bright);
+}
+
+TEST_F(UiWindowTest, ClicksGoToTheTopmostInteractableButton)
+{
+    // x 300..340 of the canvas holds both buttons; the later sibling wins.
+    const Vector2 overlap = CenterOf(*widgets.lower) + Vector2{80, 0};
+    ClickCanvas(overlap);
+    EXPECT_EQ(widgets.upperClicks, 1);
+    EXPECT_EQ(widgets.lowerClicks, 0);
+
+    // A button that is not interactable neither clicks nor hides the one below.
+    widgets.upper->interactable = false;
+    ClickCanvas(overlap);
+    EXPECT_EQ(widgets.upperClicks, 1);
+    EXPECT_EQ(widgets.lowerClicks, 1);
+    ClickCanvas(CenterOf(*widgets.disabled));
+    EXPECT_EQ(widgets.disabledClicks, 0);
+
+    // Pressing on a button and letting go elsewhere is no click.
+    ClickCanvas(CenterOf(*widgets.lower), {640, 600});
+    EXPECT_EQ(widgets.lowerClicks, 1);
+}
+
+TEST_F(UiWindowTest, SlidersFollowThePointerAndTogglesFlip)
+{
+    const engine::Rect r = widgets.slider->object().GetComponent<engine::UiRect>()->CanvasRect();
+    ClickCanvas({r.x + r.width * 0.75f, r.y + r.height * 0.5f});
+    EXPECT_NEAR(widgets.slider->value(), 0.75f, 0.02f);
+    ASSERT_TRUE(widgets.toggle->isOn());
+    ClickCanvas(CenterOf(*widgets.toggle));
+    EXPECT_FALSE(widgets.toggle->isOn());
+}
+
+TEST_F(UiWindowTest, HoverAndPressChangeAButtonsLook)
+{
+    const Vector2 at = CenterOf(*widgets.lower) + Vector2{-60, 0};
+    PushMouse(SDL_MOUSEMOTION, at);
+    Frames(1);
+    const Rgb hovered = PixelAtCanvas(at);
+    PushMouse(SDL_MOUSEBUTTONDOWN, at);
+    Frames(1);
+    const Rgb pressed = PixelAtCanvas(at);
+    EXPECT_GT(Brightness(hovered), Brightness({static_cast<int>(kRed.r * 255), static_cast<int>(kRed.g * 255),
+                                               static_cast<int>(kRed.b * 255)}) + 5);
+    EXPECT_LT(Brightness(pressed), Brightness(hovered) - 20);
+}
+
+struct WindowShape {
+    int width, height;
+};
+class CanvasShapeTest : public WindowFixture, public ::testing::WithParamInterface<WindowShape> {};
+
+TEST_P(CanvasShapeTest, EveryButtonStaysInsideTheWindow)
+{
+    OpenWindow(1280, 720);
+    if (!window) return;
+    Widgets w;
+    built = &w;
+    Boot({{"Widgets", BuildWidgets}});
+    window->Resize(GetParam().width, GetParam().height);
+    Frames(2);
+    ASSERT_EQ(window->width(), GetParam().width);
+    ASSERT_EQ(window->height(), GetParam().height);
+    for (engine::Button* b : eng->ActiveScene().FindAll<engine::Button>()) {
+        const render::WindowRect r = window->mapping().ToWindow(b->object().GetComponent<engine::UiRect>()->CanvasRect());
+        EXPECT_GE(r.x, 0) << b->object().name;
+        EXPECT_GE(r.y, 0) << b->object().name;
+        EXPECT_LE(r.Right(), static_cast<float>(window->width())) << b->object().name;
+        EXPECT_LE(r.Bottom(), static_cast<float>(window->height())) << b->object().name;
+    }
+    // And what is drawn follows the mapping: the red button is where the mapping puts it.
+    const Vector2 lower = w.lower->object().GetComponent<engine::UiRect>()->CanvasRect().Center() + Vector2{-60, 0};
+    EXPECT_TRUE(Near(PixelAtCanvas(lower), kRed));
+    built = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CanvasShapeTest,
+                         ::testing::Values(WindowShape{1920, 1080}, WindowShape{1024, 768}, WindowShape{2560, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// --- The 3D scene ---
+
+class SceneWindowTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        OpenWindow();
+        if (!window) return;
+        Boot({{"Preview", [this](engine::Scene& s) { view = preview::Build(s); }}});
+        Frames(30);
+    }
+    preview::Preview view;
+};
+
+TEST_F(SceneWindowTest, BusSitsInTheLowerMiddleWithTheArrowOverIt)
+{
+    const render::SceneGather& g = window->gather();
+    ASSERT_NE(g.camera, nullptr);
+    const glm::vec2 bus = ProjectToPixels(g, view.bus.root->transform.position().glm(), window->width(), window->height());
+    EXPECT_NEAR(bus.x, window->width() * 0.5f, window->width() * 0.1f);
+    EXPECT_GT(bus.y, window->height() * 0.55f);
+    EXPECT_LT(bus.y, window->height() * 0.95f);
+    // The arrow is unlit: its pixel is its colour exactly, whatever the sun does.
+    const glm::vec2 arrow = ProjectToPixels(g, view.arrow->transform.position().glm() + glm::vec3(0, 0, -0.6f),
+                                            window->width(), window->height());
+    EXPECT_TRUE(Near(PixelAt(static_cast<int>(arrow.x), static_cast<int>(arrow.y)), Color::Hex(0x31d158), 6));
+}
+
+TEST_F(SceneWindowTest, WheelsComeFromTheControllersPoses)
+{
+    const auto& poses = view.bus.controller->wheelPoses();
+    ASSERT_EQ(poses.size(), 4u);
+    // Three meshes a wheel (tyre, hub, spoke) on top of what the hierarchy has.
+    int cylinders = 0;
+    for (const render::Batch& b : window->gather().batches())
+        if (render::MeshPrimitive(b.mesh) == engine::Primitive::Cylinder) cylinders += static_cast<int>(b.instances.size());
+    EXPECT_GE(cylinders, 8);
+}
+
+TEST_F(WindowFixture, SunShadowsDarkenTheGroundUnderABox)
+{
+    OpenWindow();
+    if (!window) return;
+    Boot({{"Shadow", [](engine::Scene& s) {
+               auto& env = s.CreateObject("Sun").AddComponent<engine::Environment>();
+               env.sunDirection = {0, -1, 0};
+               env.fogStart = 500;
+               env.fogEnd = 900;
+               engine::SceneObject& ground = s.CreateObject("Ground");
+               preview::Mesh(ground, engine::Primitive::Plane, {40, 1, 40}, Color::Hex(0xb0b0b0));
+               engine::SceneObject& box = s.CreateObject("Box");
+               box.transform.localPosition = {0, 4, 0};
+               preview::Mesh(box, engine::Primitive::Box, {2, 2, 2}, Color::Hex(0xd2453c));
+               engine::SceneObject& cam = s.CreateObject("Main Camera");
+               cam.tag = "MainCamera";
+               cam.transform.localPosition = {0, 12, -14};
+               cam.transform.localRotation = engine::Quaternion::Euler(40, 0, 0);
+               cam.AddComponent<engine::Camera>();
+           }}});
+    Frames(2);
+    const render::SceneGather& g = window->gather();
+    const glm::vec2 a = ProjectToPixels(g, {0, 0, 0}, window->width(), window->height());
+    const glm::vec2 b = ProjectToPixels(g, {6, 0, 0}, window->width(), window->height());
+    const float inShadow = Brightness(PixelAt(static_cast<int>(a.x), static_cast<int>(a.y)));
+    const float inSun = Brightness(PixelAt(static_cast<int>(b.x), static_cast<int>(b.y)));
+    EXPECT_LT(inShadow, inSun * 0.75f) << "shadow " << inShadow << " sun " << inSun;
+    EXPECT_GT(inShadow, 10.0f) << "ambient light keeps shadows from going black";
+}
+
+TEST_F(SceneWindowTest, ScreenshotWritesAPng)
+{
+    const std::string path = testing::TempDir() + "/busdrive_shot.png";
+    std::string error;
+    ASSERT_TRUE(window->Screenshot(path, error)) << error;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char magic[8] = {};
+    EXPECT_EQ(std::fread(magic, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(magic[1], 'P');
+    EXPECT_EQ(magic[2], 'N');
+    EXPECT_EQ(magic[3], 'G');
+    EXPECT_FALSE(window->Screenshot("/nonexistent-folder/x.png", error));
+    EXPECT_FALSE(error.empty());
+}
+
+// --- The game's own scenes ---
+
+class GameWindowTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        OpenWindow();
+        if (!window) return;
+        GameManager::ResetClassFieldsForTests();
+        Boot(MainBuildList(), kSplashSceneIndex);
+        for (int i = 0; i < 600 && eng->ActiveScene().name() != "MainMenu"; ++i) Frames(1);
+        ASSERT_EQ(eng->ActiveScene().name(), "MainMenu");
+        Frames(60);  // panels slide in
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        GameManager::ResetClassFieldsForTests();
+    }
+};
+
+TEST_F(GameWindowTest, MainMenuPlayButtonIsDrawnAndClickable)
+{
+    engine::SceneObject* play = eng->ActiveScene().Find("Canvas/MainMenu/PlayButton");
+    if (!play) GTEST_SKIP() << "the menu scene has no Canvas/MainMenu/PlayButton yet";
+    auto* image = play->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    const engine::Rect r = play->GetComponent<engine::UiRect>()->CanvasRect();
+    // Off the caption: a point near the left end of the button.
+    EXPECT_TRUE(Near(PixelAtCanvas({r.x + r.width * 0.08f, r.y + r.height * 0.5f}), image->color, 16));
+
+    engine::SceneObject* mainMenu = eng->ActiveScene().Find("Canvas/MainMenu");
+    ASSERT_TRUE(mainMenu->activeInHierarchy());
+    ClickCanvas(r.Center());
+    Frames(90);
+    // Play opens the next screen: the main menu gives way to another active screen.
+    EXPECT_FALSE(mainMenu->activeInHierarchy());
+    int shown = 0;
+    for (engine::Transform* t : eng->ActiveScene().Find("Canvas")->transform.Children())
+        if (t->object().activeInHierarchy() && t->object().name != "TopBar") ++shown;
+    EXPECT_GE(shown, 1);
+}
+
+TEST_F(GameWindowTest, LevelOneShowsTheBusTheCountdownAndTheArrow)
+{
+    GameManager::Instance().currentLevel = 1;
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    eng->RequestLoad(eng->IndexOf("GamePlay"));
+    Frames(90);
+    engine::Scene& scene = eng->ActiveScene();
+    auto* vehicle = scene.FindFirst<engine::VehicleController>();
+    if (!vehicle) GTEST_SKIP() << "the gameplay scene has no vehicle yet";
+    const render::SceneGather& g = window->gather();
+    const glm::vec2 bus = ProjectToPixels(g, vehicle->transform().position().glm(), window->width(), window->height());
+    EXPECT_NEAR(bus.x, window->width() * 0.5f, window->width() * 0.15f);
+    EXPECT_GT(bus.y, window->height() * 0.5f);
+
+    engine::SceneObject* countdown = scene.Find("Canvas/GamePlay/Countdown");
+    ASSERT_NE(countdown, nullptr);
+    const auto* text = countdown->GetComponent<engine::Text>();
+    const engine::Rect r = countdown->GetComponent<engine::UiRect>()->CanvasRect();
+    int textPixels = 0;
+    for (float x = r.x; x < r.x + r.width; x += 1)
+        for (float y = r.y; y < r.y + r.height; y += 1)
+            if (Near(PixelAtCanvas({x, y}), text->color, 40)) ++textPixels;
+    EXPECT_GT(textPixels, 40) << "countdown '" << text->text << "' not drawn";
+
+    engine::Transform* arrowAt = vehicle->object().transform.Find("Arrow");
+    engine::SceneObject* arrow = arrowAt ? &arrowAt->object() : nullptr;
+    ASSERT_NE(arrow, nullptr);
+    int arrowPixels = 0;
+    std::vector<Color> colours;
+    std::vector<engine::MeshRenderer*> meshes;
+    arrow->GetComponentsInChildren<engine::MeshRenderer>(meshes);
+    for (const auto* m : meshes) colours.push_back(m->color);
+    ASSERT_FALSE(colours.empty());
+    const glm::vec2 at = ProjectToPixels(g, arrow->transform.position().glm(), window->width(), window->height());
+    for (int dx = -40; dx <= 40; dx += 2)
+        for (int dy = -40; dy <= 40; dy += 2) {
+            const Rgb p = PixelAt(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+            for (const Color& c : colours)
+                if (Near(p, c, 20)) ++arrowPixels;
+        }
+    EXPECT_GT(arrowPixels, 10);
+}
+
+// --- Sound ---
+
+TEST_F(WindowFixture, NoAudioDeviceLeavesTheCountingBackendAndALogLine)
+{
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::string previous = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::Log::Capture log;
+    render::WindowSettings s;
+    s.vsync = false;
+    std::string error;
+    window = render::Window::Open(s, error);
+    setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    if (!window) GTEST_SKIP() << "no GL window here: " << error;
+    EXPECT_FALSE(window->audioOpen());
+    EXPECT_TRUE(log.Contains("sounds are counted, not played"));
+    // The game's sounds still count.
+    engine::Audio::ResetCounts();
+    engine::AudioSource source;
+    source.clip = "click";
+    source.Play();
+    EXPECT_EQ(engine::Audio::PlayCount("click"), 1);
+}
+
+TEST(SdlAudioTest, PlaysStopsAndPausesOnTheDummyDevice)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    render::SdlAudio audio;
+    std::string error;
+    if (!audio.Open(error)) GTEST_SKIP() << error;
+    const int music = audio.Play("music", 0.5f, 1, true);
+    const int click = audio.Play("click", 1, 1, false);
+    EXPECT_GT(music, 0);
+    EXPECT_GT(click, music);
+    EXPECT_EQ(audio.Play("no-such-clip", 1, 1, false), 0);
+    EXPECT_EQ(audio.activeVoices(), 2);
+    audio.SetPitch(music, 2.0f);
+    audio.Stop(music);
+    audio.SetPaused(true);
+    EXPECT_LE(audio.activeVoices(), 1);
+    audio.SetPaused(false);
+}
