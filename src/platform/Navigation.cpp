@@ -559,7 +559,6 @@ void NavWorld::BuildTile(int tx, int tz)
     cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
     cfg.tileSize = tileCells;
     cfg.borderSize = border;
@@ -653,8 +652,11 @@ void NavWorld::BuildTile(int tx, int tz)
             rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.yMin, o.yMax,
                                  RC_NULL_AREA, *chf);
         }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // Layer partitioning, not watershed: the watershed's cost grows with the distance to the
+    // nearest edge, which on an open plaza is large, and it took two thirds of a town load
+    // (about 160 ms against 70 ms for the town's ten plazas, measured with bench_physics_bench).
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
         dropOld();
         return;
     }

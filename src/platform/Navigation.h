@@ -36,7 +36,7 @@ namespace engine {
 class NavWorld;
 
 struct NavBuildSettings {
-    float cellSize = 0.2f;        // horizontal voxel, metres
+    float cellSize = 0.25f;       // horizontal voxel, metres
     float cellHeight = 0.2f;      // vertical voxel, metres
     float agentRadius = 0.4f;     // the mesh keeps this far from walls, obstacles and edges
     float agentHeight = 1.8f;     // less headroom than this is not walkable

@@ -259,6 +259,7 @@ private:
     void EnsureOwnObject(ColliderRecord& record);
     void DropOwnObject(ColliderRecord& record);
     void PushPoses();
+    void PushColliderPose(ColliderRecord& record);
     void WriteBack();
     void SyncTriggerPoses();
     void FindTriggerPairs();

@@ -143,6 +143,26 @@ TEST_F(VehicleFixture, ReverseThrottleBacksUpAndBrakeOnlyBrakes)
     EXPECT_NEAR(position().z, z1, 0.05f) << "a programmatic brake holds a standing bus instead of reversing it";
 }
 
+TEST_F(VehicleFixture, BrakeKeyBrakesARollingBusAndReversesAStandingOne)
+{
+    BootWith(buses[1]);
+    Seconds(1);
+    Input::SetKey(Key::Up, true);
+    Seconds(4);
+    Input::SetKey(Key::Up, false);
+    ASSERT_GT(bus.controller->speedKmh(), 20.0f);
+    Input::SetKey(Key::Down, true);
+    Seconds(0.5f);
+    EXPECT_GT(bus.controller->appliedInput().brake, 0.0f) << "rolling forward: the pedal brakes";
+    EXPECT_EQ(bus.controller->appliedInput().throttle, 0.0f);
+    const int frames = FramesUntil([&] { return bus.controller->speedKmh() < 0; }, kFrame, 10 * kPerSecond);
+    ASSERT_GT(frames, 0) << "held on, it backs up once stopped";
+    Seconds(2);
+    EXPECT_LT(bus.controller->speedKmh(), -3.0f);
+    EXPECT_EQ(bus.controller->currentGear(), -1);
+    Input::SetKey(Key::Down, false);
+}
+
 TEST_F(VehicleFixture, GearboxShiftsUpWithSpeedAndTheGovernorHoldsTopSpeed)
 {
     const VehicleSettings& s = buses[1];
@@ -297,6 +317,52 @@ TEST_F(VehicleFixture, KinematicBusFollowsItsTransformAndResumesFromThere)
     EXPECT_NEAR(position().x, 20.0f, 0.1f);
     EXPECT_NEAR(position().z, 30.0f, 0.1f);
     EXPECT_TRUE(bus.controller->IsGrounded());
+}
+
+// The gameplay scene's way: every bus starts inactive; one is activated, placed at the spawn point
+// and driven; a vehicle change deactivates it and activates another.
+TEST_F(VehicleFixture, BusActivatedAndPlacedAtRuntimeSettlesAndDrivesAndAChangeHandsOver)
+{
+    VehicleObject first, second;
+    Boot({[&](Scene& s) {
+        AddGround(s);
+        first = CreateVehicleObject(s, buses[0], "First");
+        second = CreateVehicleObject(s, buses[3], "Second");
+        second.root->transform.localPosition = {20, 0, 0};
+        first.root->SetActive(false);
+        second.root->SetActive(false);
+    }});
+    Seconds(0.5f);
+    PhysicsWorld& world = *scene().FindSystem<PhysicsWorld>();
+    EXPECT_EQ(world.bodyCount(), 0u) << "inactive buses are not in the world";
+
+    first.root->SetActive(true);
+    first.root->transform.SetPosition({-30, 0.3f, 10});
+    first.root->transform.SetRotation(Quaternion::Euler({0, 90, 0}));
+    Seconds(2);
+    EXPECT_EQ(first.controller->WheelsOnGround(), 6);
+    EXPECT_NEAR(first.root->transform.position().x, -30, 0.05f);
+    first.controller->SetProgrammaticInput({1, 0, 0, false});
+    Seconds(3);
+    EXPECT_GT(first.root->transform.position().x, -25.0f) << "drives along its own forward, +X here";
+
+    first.root->SetActive(false);
+    second.root->SetActive(true);
+    EXPECT_EQ(world.bodyCount(), 1u);
+    Seconds(2);
+    EXPECT_EQ(second.controller->WheelsOnGround(), 6);
+    second.controller->SetProgrammaticInput({1, 0, 0, false});
+    Seconds(3);
+    EXPECT_GT(second.root->transform.position().z, 5.0f);
+    EXPECT_GT(first.root->transform.position().x, -25.0f) << "the parked one stays where it was left";
+
+    // Back again: it starts from rest where it stood, not with the speed it had.
+    second.root->SetActive(false);
+    const Vector3 left = first.root->transform.position();
+    first.root->SetActive(true);
+    first.controller->ClearProgrammaticInput();
+    Seconds(1);
+    EXPECT_LT(Vector3::Distance(first.root->transform.position(), left), 0.3f);
 }
 
 // --- Wheels ---
