@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "core/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
@@ -165,13 +166,23 @@ void BM_TownSceneLoad(benchmark::State& state)
 }
 BENCHMARK(BM_TownSceneLoad)->Unit(benchmark::kMillisecond);
 
-// The gameplay scene from nothing to its first frame: town, colliders, buses, every plaza's navmesh.
+// The gameplay scene from nothing to the end of its first frame, as `busdrive --level N` starts
+// it: town, colliders, every bus, every level, and the first frame's set-up by the game
+// controller, which activates the level and with it bakes its plaza's navmesh.
 void BM_GameplaySceneLoad(benchmark::State& state)
 {
+    const int level = static_cast<int>(state.range(0));
     double navMs = 0;
     int tiles = 0;
     for (auto _ : state) {
-        auto e = MakeEngine(MainBuildList(), kGameplaySceneIndex);
+        Preferences::OpenInMemory();
+        auto e = std::make_unique<Engine>(MainBuildList());
+        if (!e->Start(kGameplaySceneIndex)) std::abort();
+        GameManager& gm = GameManager::Instance();
+        gm.currentLevel = level;
+        gm.selectedVehicle = 1;
+        gm.GameMode = GAME_MODE::LEVELS;
+        gm.gameStatus = GAME_STATUS::GAME_PLAY;
         e->Step(kFrame);
         NavWorld* nav = e->ActiveScene().FindSystem<NavWorld>();
         navMs = nav ? nav->lastBuildMilliseconds() : 0;
@@ -180,10 +191,10 @@ void BM_GameplaySceneLoad(benchmark::State& state)
         e.reset();  // tearing down is not part of the load
         state.ResumeTiming();
     }
-    state.counters["last_nav_build_ms"] = navMs;
+    state.counters["nav_build_ms"] = navMs;
     state.counters["nav_tiles"] = tiles;
 }
-BENCHMARK(BM_GameplaySceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameplaySceneLoad)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -418,15 +418,26 @@ TEST_P(EveryBusTest, SettlesAcceleratesTurnsAtTopSpeedWithoutTippingAndStops)
     EXPECT_GT(to30, 0) << "30 km/h within 10 s";
     ASSERT_GT(SecondsToReach(s.topSpeedKmh - 2, 60), 0) << "reaches its top speed";
 
-    // Full lock at top speed for a few seconds: it may run wide, but stays on its wheels.
-    Drive(1, 0, 1);
-    float lowestUp = 1;
-    for (int i = 0; i < 4 * kPerSecond; ++i) {
-        engine->Step(kFrame);
-        lowestUp = std::min(lowestUp, up().y);
-    }
-    EXPECT_GT(lowestUp, 0.95f) << "leaned over on the bend";
-    EXPECT_TRUE(bus.controller->IsGrounded());
+    // Full lock one way, then the other, at top speed and at half of it: the bus may run wide,
+    // but stays on its wheels, through the bend and through the swing back.
+    auto swerve = [&](float throttle) {
+        float lowestUp = 1;
+        int airborne = 0;
+        for (float steer : {1.0f, -1.0f}) {
+            Drive(throttle, 0, steer);
+            for (int i = 0; i < 3 * kPerSecond; ++i) {
+                engine->Step(kFrame);
+                lowestUp = std::min(lowestUp, up().y);
+                airborne += bus.controller->IsGrounded() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(lowestUp, 0.95f) << "leaned over on the bend";
+        EXPECT_EQ(airborne, 0) << "steps with most wheels off the ground";
+    };
+    swerve(1);
+    Drive(0, 0.5f, 0);
+    ASSERT_GT(FramesUntil([&] { return bus.controller->speedKmh() < s.topSpeedKmh / 2; }, kFrame, 20 * kPerSecond), 0);
+    swerve(0.5f);
 
     // Straight again, then a full stop.
     Drive(1, 0, 0);
