@@ -553,6 +553,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"name": "RR2", "position": [1, 0.5, -3], "steer": false, "drive": true, "handbrake": true})", "")),
                  "field 'wheels' needs at least 4 wheels"},
         FileCase{"WheelWithoutName", Two(Replace(kValid, R"({"name": "FR", )", "{")), "field 'wheels[1].name' is missing"},
+        FileCase{"RepeatedWheelName", Two(Replace(kValid, R"({"name": "FR", )", R"({"name": "FL", )")),
+                 "field 'wheels[1].name' repeats the name \"FL\""},
         FileCase{"WheelFlagNotBool", Two(Replace(kValid, R"("name": "FR", "position": [1, 0.5, 3], "steer": true)",
                                                  R"("name": "FR", "position": [1, 0.5, 3], "steer": 1)")),
                  "field 'wheels[1].steer' must be true or false"},
