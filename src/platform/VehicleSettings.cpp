@@ -326,7 +326,8 @@ std::string ParseVehicleSettings(std::string_view jsonText, std::vector<VehicleS
     Json root;
     try {
         root = Json::parse(jsonText.begin(), jsonText.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse_error: a number too large for a double ("1e400") is an out_of_range.
         return file + ": not valid JSON: " + e.what();
     }
     if (!root.is_object()) return file + ": must be an object with a 'vehicles' array, got " + TypeOf(root);

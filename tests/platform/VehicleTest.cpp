@@ -569,6 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"RollOutOfRange", Two(Replace(kValid, "\"rollInfluence\": 0.05", "\"rollInfluence\": 2")),
                  "field 'rollInfluence' must be between 0 and 1"},
         FileCase{"HugeNumber", Two(Replace(kValid, "\"massKg\": 9000", "\"massKg\": 1e300")), "field 'massKg' must be a finite"},
+        FileCase{"OverflowingNumber", Two(Replace(kValid, "\"massKg\": 9000", "\"massKg\": 1e400")),
+                 "assets/vehicles.json: not valid JSON"},
         FileCase{"BadColor", Two(Replace(kValid, "#102030", "blue")), "field 'color' must be \"#rrggbb\""},
         FileCase{"FlatChassis", Two(Replace(kValid, "[2.5, 3, 10]", "[2.5, 0, 10]")),
                  "field 'chassisSize' must be greater than 0 on every axis"},
