@@ -111,8 +111,8 @@ void BM_TownFrame(benchmark::State& state)
     for (NavAgent* a : e->ActiveScene().FindAll<NavAgent>()) walking += a->hasPath() ? 1 : 0;
     state.counters["walking"] = walking;
     state.counters["agents"] = nav->agentCount();
-    state.counters["s_per_physics_step"] = benchmark::Counter(
-        static_cast<double>(world->stepCount() - steps0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["physics_steps_per_frame"] =
+        static_cast<double>(world->stepCount() - steps0) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TownFrame)->Unit(benchmark::kMicrosecond);
 
