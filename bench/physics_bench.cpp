@@ -69,7 +69,13 @@ void BuildTownBusWalkers(Scene& s)
     VehicleObject bus = CreateVehicleObject(s, FirstBus(), "Bus");
     bus.root->transform.localPosition = town.freeRidePosition;
     bus.root->AddComponent<Circler>();
+    // The walkable ground of one plaza, as the active level lays it out for its passengers.
     const Plaza& plaza = town.plazas.front();
+    SceneObject& walkway = s.CreateObject("Walkway");
+    walkway.transform.SetPositionAndRotation(plaza.frontage, Quaternion::Euler(0, plaza.heading, 0));
+    NavSurface& nav = walkway.AddComponent<NavSurface>();
+    nav.AddWalkableBox(plaza.walkCenter, plaza.walkSize);
+    for (const TownBox& obstacle : plaza.obstacles) nav.AddObstacleBox(plaza.ToLocal(obstacle.center), obstacle.size);
     for (int i = 0; i < 8; ++i) {
         SceneObject& o = s.CreateObject("Walker" + std::to_string(i));
         const float along = -12.0f + 3.0f * static_cast<float>(i);
@@ -101,9 +107,12 @@ void BM_TownFrame(benchmark::State& state)
     const std::uint64_t steps0 = world->stepCount();
     for (auto _ : state) e->Step(kFrame);
     state.counters["colliders"] = static_cast<double>(world->colliderCount());
+    int walking = 0;
+    for (NavAgent* a : e->ActiveScene().FindAll<NavAgent>()) walking += a->hasPath() ? 1 : 0;
+    state.counters["walking"] = walking;
     state.counters["agents"] = nav->agentCount();
-    state.counters["s_per_physics_step"] = benchmark::Counter(
-        static_cast<double>(world->stepCount() - steps0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["physics_steps_per_frame"] =
+        static_cast<double>(world->stepCount() - steps0) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TownFrame)->Unit(benchmark::kMicrosecond);
 
@@ -144,8 +153,8 @@ void BM_PlazaNavmeshBuild(benchmark::State& state)
 }
 BENCHMARK(BM_PlazaNavmeshBuild)->Unit(benchmark::kMillisecond);
 
-// The physics and navigation side of a gameplay load: the town (ground mesh, every solid box,
-// every plaza's navmesh), a bus and eight walkers, from nothing to the first frame.
+// The physics and navigation side of a gameplay load: the town (ground, solids), one plaza's
+// navmesh, a bus and eight walkers, from nothing to the first frame.
 void BM_TownSceneLoad(benchmark::State& state)
 {
     double navMs = 0;
@@ -162,7 +171,6 @@ void BM_TownSceneLoad(benchmark::State& state)
     }
     state.counters["last_nav_build_ms"] = navMs;
     state.counters["nav_tiles"] = tiles;
-    state.counters["plazas"] = static_cast<double>(GameTown().plazas.size());
 }
 BENCHMARK(BM_TownSceneLoad)->Unit(benchmark::kMillisecond);
 
