@@ -119,12 +119,10 @@ void Player::React(engine::Collider& other)
     }
     if (hit.CompareTag("Hurdle")) {
         if (engine::Slider* meter = damageSlider.Get()) {
-            const float before = meter->value();
-            meter->SetValue(before + 1);
-            // A meter that ends at 20 stays there: only the hit that brings it to 20 counts, so
-            // later hits on a full meter start no second failure sequence.
-            if (meter->value() == static_cast<float>(kHurdlesToFail) && before != meter->value())
-                StartRoutine(GameOver());
+            meter->SetValue(meter->value() + 1);
+            // Hits on a meter that stops at 20 read 20 again and start another sequence; it finds
+            // the first one already ended the mission and does nothing.
+            if (meter->value() == static_cast<float>(kHurdlesToFail)) StartRoutine(GameOver());
         }
     }
 }

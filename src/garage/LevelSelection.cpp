@@ -2,6 +2,7 @@
 
 #include "core/AppConstants.h"
 #include "platform/Preferences.h"
+#include "ui/BasicTween.h"
 #include "ui/ShowScreen.h"
 
 LevelSelection::LevelSelection() { OnMessage("StartTween_CallBack", &LevelSelection::StartTween_CallBack); }
@@ -70,18 +71,7 @@ void LevelSelection::UpdateToValue(engine::Vector3 newValue)
 {
     engine::SceneObject* strip = mainObject.Get();
     if (!strip) return;
-    engine::Transform& t = strip->transform;
-    switch (tweenType) {
-    case TWEEN_TYPE::TRANSLATE:
-        if (isLocal) t.localPosition = newValue;
-        else t.SetPosition(newValue);
-        break;
-    case TWEEN_TYPE::ROTATE:
-        if (isLocal) t.SetLocalEulerAngles(newValue);
-        else t.SetEulerAngles(newValue);
-        break;
-    case TWEEN_TYPE::SCALE: t.localScale = newValue; break;
-    }
+    ApplyTweenValue(strip->transform, tweenType, isLocal, newValue);
 }
 
 void LevelSelection::StartTween_CallBack()

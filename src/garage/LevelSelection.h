@@ -8,11 +8,12 @@
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
 #include "platform/Tween.h"
+#include "ui/BasicTween.h"
 #include "ui/UIScreen.h"
 
 class LevelSelection : public UIScreen {
 public:
-    enum class TWEEN_TYPE { TRANSLATE = 0, ROTATE = 1, SCALE = 2 };
+    using TWEEN_TYPE = ::TWEEN_TYPE;
 
     LevelSelection();
 

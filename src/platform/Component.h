@@ -1,6 +1,7 @@
 #pragma once
 // Components live on scene objects. Every hook is optional; the engine calls them in the frame
 // order of Engine.cpp. Behaviour is what the game derives from.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ class Component : public Object {
 public:
     Component() = default;
     // A copy (Clone of a template) is a new, not yet created component with the same settings.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_), handlers(other.handlers) {}
+    Component(const Component& other)
+        : Object(other), enabled_(other.enabled_), hooks(other.hooks), handlers(other.handlers)
+    {
+    }
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -95,6 +99,9 @@ private:
     bool started = false;
     bool enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool pendingDestroy = false;
+    // Which per-frame hooks the concrete type overrides; a scene calls only those. All, unless
+    // AddComponent knew the type.
+    std::uint8_t hooks = 0xFF;
     struct MessageHandler {
         std::string name;
         std::function<void(Component&, const MessageArg&)> fn;
@@ -103,5 +110,25 @@ private:
 };
 
 class Behaviour : public Component {};
+
+enum FrameHook : std::uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookGui = 8 };
+
+// A hook inherited untouched from Component names Component's member; an override names the
+// type's own. An override we cannot see (not public) counts as present.
+#define BUSDRIVE_OVERRIDES(T, hook) \
+    [] { \
+        if constexpr (requires { &T::hook; }) return !std::is_same_v<decltype(&T::hook), void (Component::*)()>; \
+        else return true; \
+    }()
+
+template <class T>
+constexpr std::uint8_t FrameHooksOf()
+{
+    return static_cast<std::uint8_t>((BUSDRIVE_OVERRIDES(T, OnUpdate) ? kHookUpdate : 0) |
+                                     (BUSDRIVE_OVERRIDES(T, OnLateUpdate) ? kHookLateUpdate : 0) |
+                                     (BUSDRIVE_OVERRIDES(T, OnFixedUpdate) ? kHookFixedUpdate : 0) |
+                                     (BUSDRIVE_OVERRIDES(T, OnGui) ? kHookGui : 0));
+}
+#undef BUSDRIVE_OVERRIDES
 
 }  // namespace engine

@@ -34,9 +34,10 @@ constexpr int kMaxPolysPerTile = 2048;   // 11 bits; leaves the 10 salt bits Det
 constexpr int kQueryNodes = 8192;        // enough for a walk across the whole town
 constexpr int kMaxPathPolys = 2048;
 constexpr int kMaxCorners = 256;
-// Detour's detail mesh sits one cell above the voxel tops, which sit half a cell above a floor
-// laid mid-cell (see the tile bounds in BuildTile).
-constexpr float kLiftCells = 1.5f;
+// The mesh lies on the voxel tops: up to one cell above the real floor, by how the floor falls
+// in its cell. Searches start half a cell up; heights handed out are taken from the source
+// triangles (GroundHeight), not from the mesh.
+constexpr float kLiftCells = 0.5f;
 constexpr float kMovedEpsilonSq = 1e-6f;  // someone else moved the agent's object by over 1 mm
 constexpr float kFaceSpeed = 0.1f;        // m/s; slower than this keeps the old facing
 
@@ -558,7 +559,6 @@ void NavWorld::BuildTile(int tx, int tz)
     cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
     cfg.tileSize = tileCells;
     cfg.borderSize = border;
@@ -652,8 +652,11 @@ void NavWorld::BuildTile(int tx, int tz)
             rcMarkConvexPolyArea(&ctx, o.outline.data(), static_cast<int>(o.outline.size() / 3), o.yMin, o.yMax,
                                  RC_NULL_AREA, *chf);
         }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // Layer partitioning, not watershed: the watershed's cost grows with the distance to the
+    // nearest edge, which on an open plaza is large, and it took two thirds of a town load
+    // (about 160 ms against 70 ms for the town's ten plazas, measured with bench_physics_bench).
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
         dropOld();
         return;
     }
@@ -739,7 +742,26 @@ int NavWorld::tileCount() const
 
 // --- Agents ---
 
-float NavWorld::CorrectedHeight(float meshY) const { return meshY - kLiftCells * settings_.cellHeight; }
+float NavWorld::GroundHeight(float x, float meshY, float z) const
+{
+    // The highest walkable source triangle under the point, from a little above the mesh down to
+    // a step and a cell below it: the floor the mesh was voxelised from.
+    const float top = meshY + 0.5f * settings_.cellHeight;
+    const float bottom = meshY - settings_.cellHeight * 2 - settings_.agentMaxClimb;
+    float best = std::numeric_limits<float>::lowest();
+    const float p[3] = {x, 0, z};
+    for (const auto& e : surfaces) {
+        if (!e->hasBounds || x < e->minX || x > e->maxX || z < e->minZ || z > e->maxZ) continue;
+        const std::vector<float>& v = e->verts;
+        for (size_t t = 0, tri = 0; t < v.size(); t += 9, ++tri) {
+            if (e->areas[tri] != RC_WALKABLE_AREA) continue;
+            float h = 0;
+            if (!dtClosestHeightPointTriangle(p, &v[t], &v[t + 3], &v[t + 6], h)) continue;
+            if (h <= top && h >= bottom && h > best) best = h;
+        }
+    }
+    return best > std::numeric_limits<float>::lowest() ? best : meshY - kLiftCells * settings_.cellHeight;
+}
 
 bool NavWorld::Snap(const Vector3& point, const float* halfExtents, unsigned& ref, Vector3& onMesh)
 {
@@ -767,9 +789,12 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold)
     p.maxSpeed = hold ? 0.0f : std::max(0.0f, a.speed);
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 2.0f;
+    // No separation steering: Detour's pushes walkers apart out to the whole collision query range,
+    // so passengers heading for one door stalled metres short of it. Avoidance and the crowd's
+    // own overlap resolution still keep them from walking through each other.
+    p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -857,24 +882,31 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target)
     // The crowd would walk a partial path to its closest point; "no way there" must stay "no".
     if (dtStatusFailed(status) || count == 0 || scratchPath[static_cast<size_t>(count - 1)] != targetRef) return false;
     if (!crowd->requestMoveTarget(agent.crowdIndex, targetRef, end)) return false;
-    agent.destination_ = {targetPos.x, CorrectedHeight(targetPos.y), targetPos.z};
+    agent.destination_ = {targetPos.x, GroundHeight(targetPos.x, targetPos.y, targetPos.z), targetPos.z};
     agent.moving = true;
     return true;
 }
 
 float NavWorld::RemainingDistance(const NavAgent& agent)
 {
+    // Planned afresh: the crowd plans its corridor over the next updates, and a corridor still
+    // being planned would give the straight line, not the way round.
     const dtCrowdAgent* ca = crowd->getAgent(agent.crowdIndex);
     const Vector3 here = FromDt(ca->npos);
     const Vector3 goal{agent.destination_.x, agent.destination_.y + kLiftCells * settings_.cellHeight,
                        agent.destination_.z};
-    if (ca->targetState != DT_CROWDAGENT_TARGET_VALID || ca->corridor.getPathCount() == 0)
-        return Vector3::Distance(here, goal);  // path still being planned
-    int n = 0;
+    const dtPolyRef startRef = ca->corridor.getFirstPoly();
+    if (!startRef || !ca->targetRef) return Vector3::Distance(here, goal);
     float end[3];
     ToDt(goal, end);
-    if (dtStatusFailed(query->findStraightPath(ca->npos, end, ca->corridor.getPath(), ca->corridor.getPathCount(),
-                                               scratchCorners.data(), nullptr, nullptr, &n, kMaxCorners)) ||
+    int count = 0;
+    if (dtStatusFailed(query->findPath(startRef, ca->targetRef, ca->npos, end, filter.get(), scratchPath.data(), &count,
+                                       kMaxPathPolys)) ||
+        count == 0)
+        return Vector3::Distance(here, goal);
+    int n = 0;
+    if (dtStatusFailed(query->findStraightPath(ca->npos, end, scratchPath.data(), count, scratchCorners.data(), nullptr,
+                                               nullptr, &n, kMaxCorners)) ||
         n == 0)
         return Vector3::Distance(here, goal);
     float total = 0;
@@ -884,14 +916,13 @@ float NavWorld::RemainingDistance(const NavAgent& agent)
         total += Vector3::Distance(prev, c);
         prev = c;
     }
-    // A long walk's corridor may end short of the goal until the crowd plans the rest.
     return total + Vector3::Distance(prev, goal);
 }
 
 void NavWorld::WriteTransform(NavAgent& agent, const Vector3& meshPos, const Vector3& velocity)
 {
     Transform& t = agent.transform();
-    t.SetPosition({meshPos.x, CorrectedHeight(meshPos.y), meshPos.z});
+    t.SetPosition({meshPos.x, GroundHeight(meshPos.x, meshPos.y, meshPos.z), meshPos.z});
     const Vector3 flat{velocity.x, 0, velocity.z};
     if (flat.SqrMagnitude() > kFaceSpeed * kFaceSpeed) t.SetRotation(Quaternion::LookRotation(flat));
     agent.written = t.position();  // read back: a parent's placement may round it
@@ -951,8 +982,12 @@ void NavWorld::Update(float scaledDelta)
                 const float reach = std::max(a->stoppingDistance, NavAgent::kArriveDistance);
                 // Crowd agents creep towards the goal forever and never report arrival themselves.
                 if (dx * dx + dz * dz <= reach * reach && std::abs(ca->npos[1] - goalY) < a->height) {
+                    // Stopped dead where it arrived: left with its speed, it would coast on past.
                     a->moving = false;
                     crowd->resetMoveTarget(a->crowdIndex);
+                    dtVset(ca->vel, 0, 0, 0);
+                    dtVset(ca->nvel, 0, 0, 0);
+                    dtVset(ca->dvel, 0, 0, 0);
                 }
             }
         }
@@ -976,7 +1011,7 @@ bool NavWorld::SamplePosition(const Vector3& point, float maxDistance, Vector3& 
     unsigned ref = 0;
     Vector3 onMesh;
     if (!Snap(point, ext, ref, onMesh)) return false;
-    const Vector3 ground{onMesh.x, CorrectedHeight(onMesh.y), onMesh.z};
+    const Vector3 ground{onMesh.x, GroundHeight(onMesh.x, onMesh.y, onMesh.z), onMesh.z};
     if (Vector3::Distance(ground, point) > maxDistance) return false;
     hit = ground;
     return true;
@@ -1010,7 +1045,7 @@ bool NavWorld::CalculatePath(const Vector3& from, const Vector3& to, std::vector
         return false;
     for (int i = 0; i < n; ++i) {
         const float* c = &scratchCorners[static_cast<size_t>(i) * 3];
-        corners.push_back({c[0], CorrectedHeight(c[1]), c[2]});
+        corners.push_back({c[0], GroundHeight(c[0], c[1], c[2]), c[2]});
     }
     return complete;
 }

@@ -15,9 +15,9 @@
 // they are rebuilt at the next navigation step or query. A tile shared by two surfaces of one load
 // is built once per surface: give one area one surface.
 //
-// Heights. Recast puts the mesh a fraction of a cell above the ground plus one more cell in the
-// detail mesh. Tiles are laid so a floor at a whole multiple of cellHeight sits mid-cell, which
-// makes that lift a constant, and agents take it off before writing their objects' height.
+// Heights. Recast puts the mesh on the voxel tops, up to a cell above the real ground depending on
+// where the ground falls in its cell. Heights handed out (agents' objects, destinations, samples,
+// path corners) are taken from the walkable source triangles under the point instead.
 #include <memory>
 #include <set>
 #include <utility>
@@ -36,7 +36,7 @@ namespace engine {
 class NavWorld;
 
 struct NavBuildSettings {
-    float cellSize = 0.2f;        // horizontal voxel, metres
+    float cellSize = 0.25f;       // horizontal voxel, metres
     float cellHeight = 0.2f;      // vertical voxel, metres
     float agentRadius = 0.4f;     // the mesh keeps this far from walls, obstacles and edges
     float agentHeight = 1.8f;     // less headroom than this is not walkable
@@ -208,7 +208,7 @@ private:
     bool RequestMove(NavAgent& agent, const Vector3& target);
     float RemainingDistance(const NavAgent& agent);
     bool Snap(const Vector3& point, const float* halfExtents, unsigned& ref, Vector3& onMesh);
-    float CorrectedHeight(float meshY) const;
+    float GroundHeight(float x, float meshY, float z) const;
     void WriteTransform(NavAgent& agent, const Vector3& meshPos, const Vector3& velocity);
 
     Scene* scene;

@@ -90,7 +90,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<B
 {
     dynamics = &bt->world;
     dynamics->setGravity(ToBt(gravity_));
-    // Static things keep their boxes until we move them (SyncStatics); only moving bodies need a
+    // Static things keep their boxes until we move them (PushPoses); only moving bodies need a
     // fresh box every step.
     dynamics->setForceUpdateAllAabbs(false);
     // Objects kept across a scene load arrive enabled without a new OnEnable: take them in.
@@ -516,16 +516,20 @@ void PhysicsWorld::PushPoses()
         dynamics->updateSingleAabb(b->body.get());
         b->written = now;
     }
-    for (auto& c : colliders) {
-        if (!c->object || c->trigger) continue;
-        const Collider* comp = c->collider.Get();
-        if (!comp) continue;
-        const Pose now = ColliderPose(*comp);
-        if (now == c->pushed) continue;
-        c->object->setWorldTransform(ToBt(now));
-        dynamics->updateSingleAabb(c->object.get());
-        c->pushed = now;
-    }
+    for (auto& c : colliders)
+        if (c->object && !c->trigger) PushColliderPose(*c);
+}
+
+void PhysicsWorld::PushColliderPose(ColliderRecord& c)
+{
+    const Collider* comp = c.collider.Get();
+    if (!comp || c.placement.Same(comp->transform(), comp->center)) return;
+    c.placement.Take(comp->transform(), comp->center);
+    const Pose now = ColliderPose(*comp);
+    if (now == c.pushed) return;
+    c.object->setWorldTransform(ToBt(now));
+    dynamics->updateSingleAabb(c.object.get());
+    c.pushed = now;
 }
 
 void PhysicsWorld::WriteBack()
@@ -544,16 +548,8 @@ void PhysicsWorld::WriteBack()
 
 void PhysicsWorld::SyncTriggerPoses()
 {
-    for (auto& c : colliders) {
-        if (!c->object || !c->trigger) continue;
-        const Collider* comp = c->collider.Get();
-        if (!comp) continue;
-        const Pose now = ColliderPose(*comp);
-        if (now == c->pushed) continue;
-        c->object->setWorldTransform(ToBt(now));
-        dynamics->updateSingleAabb(c->object.get());
-        c->pushed = now;
-    }
+    for (auto& c : colliders)
+        if (c->object && c->trigger) PushColliderPose(*c);
 }
 
 void PhysicsWorld::FixedStep(float fixedDelta)

@@ -13,7 +13,9 @@
 // a collider with no RigidBody above it is static. Static colliders may still be moved through
 // their transform (walking passengers): the world picks the new pose up at the next step.
 // Shapes are built when a collider enters the world, with the object's scale of that moment;
-// disable and enable the collider to rebuild it after changing its size or scale.
+// disable and enable the collider to rebuild it after changing its size or scale. isTrigger may
+// be changed at any time (AddComponent on a live object enters the world before the caller can
+// set it); the collider changes kind at the next step.
 //
 // Triggers: a pair is (trigger collider, solid collider) that really overlap, not just their
 // boxes. Trigger-vs-trigger pairs and pairs where neither side belongs to a body raise nothing.
@@ -259,6 +261,7 @@ private:
     void EnsureOwnObject(ColliderRecord& record);
     void DropOwnObject(ColliderRecord& record);
     void PushPoses();
+    void PushColliderPose(ColliderRecord& record);
     void WriteBack();
     void SyncTriggerPoses();
     void FindTriggerPairs();

@@ -7,6 +7,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Physics.h"
+#include "platform/Transform.h"
 
 namespace engine {
 
@@ -36,6 +37,42 @@ struct Pose {
 
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 
+// The local placement of an object and of each of its ancestors as last seen. A world pose costs
+// a walk up the hierarchy with quaternion products at every level, for every static collider at
+// every step; comparing the locals tells "nothing moved" for a fraction of that (a town has
+// hundreds of statics and few of them ever move).
+struct PlacementStamp {
+    struct Link {
+        const Transform* transform;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    std::vector<Link> links;
+    Vector3 center;
+
+    bool Same(const Transform& t, const Vector3& colliderCenter) const
+    {
+        if (!(colliderCenter == center)) return false;
+        size_t i = 0;
+        for (const Transform* at = &t; at; at = at->parent(), ++i) {
+            if (i >= links.size()) return false;
+            const Link& l = links[i];
+            if (l.transform != at || !(l.position == at->localPosition) || !(l.rotation == at->localRotation) ||
+                !(l.scale == at->localScale))
+                return false;
+        }
+        return i == links.size();
+    }
+    void Take(const Transform& t, const Vector3& colliderCenter)
+    {
+        center = colliderCenter;
+        links.clear();
+        for (const Transform* at = &t; at; at = at->parent())
+            links.push_back({at, at->localPosition, at->localRotation, at->localScale});
+    }
+};
+
 // What a Bullet object's user pointer points at. The records belong to the world and outlive the
 // Bullet objects they describe; the components they stand for are reached through handles only.
 enum class RecordKind { Collider, Body };
@@ -58,6 +95,7 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     // of mass 0, because the vehicle's wheels treat whatever they stand on as a rigid body.
     std::unique_ptr<btCollisionObject> object;
     Pose pushed;
+    PlacementStamp placement;  // of the collider's object when pushed was taken
 };
 
 struct BodyRecord : PhysicsRecord {

@@ -38,7 +38,7 @@ Scene::~Scene()
         }
     routines.clear();
     scheduled.clear();
-    registry.clear();
+    ForEachHookList([](std::vector<Component*>& list) { list.clear(); });
     objects.clear();
     systems.clear();
 }
@@ -173,7 +173,22 @@ size_t Scene::RoutineCount() const
     return static_cast<size_t>(std::count_if(routines.begin(), routines.end(), [](const auto& r) { return !r->dead; }));
 }
 
-void Scene::Register(Component& component) { registry.push_back(&component); }
+void Scene::Register(Component& component)
+{
+    registry.push_back(&component);
+    if (component.hooks & kHookUpdate) updateList.push_back(&component);
+    if (component.hooks & kHookLateUpdate) lateUpdateList.push_back(&component);
+    if (component.hooks & kHookFixedUpdate) fixedUpdateList.push_back(&component);
+    if (component.hooks & kHookGui) guiList.push_back(&component);
+}
+
+void Scene::Unregister(Component* component)
+{
+    registryHoles = true;
+    ForEachHookList([component](std::vector<Component*>& list) {
+        std::replace(list.begin(), list.end(), component, static_cast<Component*>(nullptr));
+    });
+}
 
 void Scene::QueueStart(Component& component)
 {
@@ -192,9 +207,9 @@ void Scene::EndBuild()
 
 void Scene::FixedPass(float fixedDelta)
 {
-    const size_t n = registry.size();
+    const size_t n = fixedUpdateList.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = registry[i];
+        Component* c = fixedUpdateList[i];
         if (c && c->started && c->enabledCalled && !c->pendingDestroy) c->OnFixedUpdate();
     }
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(fixedDelta);
@@ -217,9 +232,9 @@ void Scene::StartPass()
 
 void Scene::UpdatePass(float scaledDelta)
 {
-    const size_t n = registry.size();
+    const size_t n = updateList.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = registry[i];
+        Component* c = updateList[i];
         if (c && c->started && c->enabledCalled && !c->pendingDestroy) c->OnUpdate();
     }
     for (size_t i = 0; i < systems.size(); ++i) systems[i]->Update(scaledDelta);
@@ -227,18 +242,18 @@ void Scene::UpdatePass(float scaledDelta)
 
 void Scene::LateUpdatePass()
 {
-    const size_t n = registry.size();
+    const size_t n = lateUpdateList.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = registry[i];
+        Component* c = lateUpdateList[i];
         if (c && c->started && c->enabledCalled && !c->pendingDestroy) c->OnLateUpdate();
     }
 }
 
 void Scene::GuiPass()
 {
-    const size_t n = registry.size();
+    const size_t n = guiList.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = registry[i];
+        Component* c = guiList[i];
         if (c && c->started && c->enabledCalled && !c->pendingDestroy) c->OnGui();
     }
 }
@@ -254,6 +269,7 @@ void Scene::DestroyNow(SceneObject& object)
     }
     for (Transform* child : kids) DestroyNow(child->object());
     object.destroyed = true;
+    objectsDestroyed = true;
     StopRoutinesOn(object);
     for (auto& c : object.components) {
         c->OnDestroy();
@@ -286,18 +302,20 @@ void Scene::RemoveDestroyed()
             auto& list = owner->components;
             for (size_t i = 0; i < list.size(); ++i)
                 if (list[i].get() == c) {
-                    std::replace(registry.begin(), registry.end(), c, static_cast<Component*>(nullptr));
+                    Unregister(c);
                     owner->cloners.erase(owner->cloners.begin() + static_cast<std::ptrdiff_t>(i));
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                     break;
                 }
         }
     }
-    bool anyDestroyed = false;
-    for (auto& o : objects) anyDestroyed |= o->destroyed;
-    if (anyDestroyed) {
-        for (Component*& c : registry)
-            if (c && c->owner->destroyed) c = nullptr;
+    if (objectsDestroyed) {
+        objectsDestroyed = false;
+        registryHoles = true;
+        ForEachHookList([](std::vector<Component*>& list) {
+            for (Component*& c : list)
+                if (c && c->owner->destroyed) c = nullptr;
+        });
         for (auto& o : objects)
             if (o->destroyed && o->transform.parent()) {
                 auto& siblings = o->transform.parent()->children;
@@ -306,7 +324,10 @@ void Scene::RemoveDestroyed()
             }
         std::erase_if(objects, [](const auto& o) { return o->destroyed; });
     }
-    std::erase(registry, nullptr);
+    if (registryHoles) {
+        registryHoles = false;
+        ForEachHookList([](std::vector<Component*>& list) { std::erase(list, nullptr); });
+    }
     if (routinePassDepth == 0) SweepRoutines();
 }
 
@@ -329,11 +350,13 @@ void Scene::TransferKept(Scene& next)
     for (auto& o : objects)
         if (o && isMoving(o.get())) {
             o->scene_ = &next;
-            for (auto& c : o->components) next.registry.push_back(c.get());
+            for (auto& c : o->components) next.Register(*c);
             next.objects.push_back(std::move(o));
         }
     std::erase(objects, nullptr);
-    std::erase_if(registry, [&](Component* c) { return c && isMoving(c->owner); });
+    ForEachHookList([&](std::vector<Component*>& list) {
+        std::erase_if(list, [&](Component* c) { return c && isMoving(c->owner); });
+    });
     for (auto& r : routines)
         if (r && !r->dead && isMoving(r->runsOn)) next.routines.push_back(std::move(r));
     std::erase(routines, nullptr);

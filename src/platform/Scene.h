@@ -139,6 +139,12 @@ private:
     };
 
     void Register(Component& component);
+    void Unregister(Component* component);
+    template <class Fn>
+    void ForEachHookList(Fn&& fn)
+    {
+        fn(registry), fn(updateList), fn(lateUpdateList), fn(fixedUpdateList), fn(guiList);
+    }
     void QueueStart(Component& component);
     void Resume(RoutineRecord& record);
     bool Ready(const RoutineRecord& record, bool endOfFrame) const;
@@ -153,6 +159,11 @@ private:
     bool unloading = false;
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<Component*> registry;  // registration order; nulled on removal, compacted in RemoveDestroyed
+    // The components that override each per-frame hook, in registration order, nulled and compacted
+    // with the registry: a frame walks only what has something to do.
+    std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, guiList;
+    bool registryHoles = false;
+    bool objectsDestroyed = false;
     std::vector<Handle<Component>> pendingStart;
     std::vector<Handle<SceneObject>> destroyQueue;
     std::vector<Handle<Component>> componentDestroyQueue;

@@ -41,6 +41,7 @@ public:
     {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        ref.hooks = FrameHooksOf<T>();
         if constexpr (std::is_copy_constructible_v<T>)
             cloners.push_back([](const Component& c) -> std::unique_ptr<Component> {
                 return std::make_unique<T>(static_cast<const T&>(c));

@@ -225,6 +225,10 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
             r.Bool(w, "steer", path + ".steer", wheel.steer);
             r.Bool(w, "drive", path + ".drive", wheel.drive);
             r.Bool(w, "handbrake", path + ".handbrake", wheel.handbrake);
+            // Wheel objects are found by these names: two alike and one of them would never move.
+            for (const WheelSettings& before : v.wheels)
+                if (r.ok() && before.name == wheel.name)
+                    r.Fail(path + ".name", "repeats the name \"" + wheel.name + "\" of an earlier wheel");
             v.wheels.push_back(wheel);
         }
         if (r.ok() && std::none_of(v.wheels.begin(), v.wheels.end(), [](const WheelSettings& w) { return w.steer; }))
@@ -322,7 +326,8 @@ std::string ParseVehicleSettings(std::string_view jsonText, std::vector<VehicleS
     Json root;
     try {
         root = Json::parse(jsonText.begin(), jsonText.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse_error: a number too large for a double ("1e400") is an out_of_range.
         return file + ": not valid JSON: " + e.what();
     }
     if (!root.is_object()) return file + ": must be an object with a 'vehicles' array, got " + TypeOf(root);

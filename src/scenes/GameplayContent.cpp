@@ -63,25 +63,21 @@ SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, 
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSettings& s)
+void DrawBody(SceneObject& body, const engine::VehicleSettings& s)
 {
     const float w = s.chassisSize.x, h = s.chassisSize.y, l = s.chassisSize.z, base = s.groundClearance;
     const Color glass = Color::Hex(0x1f3447), trim = Color::Hex(0x2a2a2e);
     Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0});
 
-    SceneObject& windows = Child(scene, body, "Windows");
-    Mesh(windows, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});
-    SceneObject& windscreen = Child(scene, body, "Windscreen");
-    Mesh(windscreen, Primitive::Box, {w - 0.2f, h * 0.5f, 0.06f}, glass, {0, base + h * 0.6f, l * 0.5f + 0.02f});
-    SceneObject& rear = Child(scene, body, "RearWindow");
-    Mesh(rear, Primitive::Box, {w - 0.4f, h * 0.3f, 0.06f}, glass, {0, base + h * 0.7f, -l * 0.5f - 0.02f});
-    SceneObject& bumper = Child(scene, body, "Bumpers");
-    Mesh(bumper, Primitive::Box, {w + 0.06f, 0.35f, l + 0.12f}, trim, {0, base + 0.2f, 0});
-    SceneObject& stripe = Child(scene, body, "Stripe");
-    Mesh(stripe, Primitive::Box, {w + 0.05f, 0.18f, l - 0.4f}, Darker(s.color, 0.6f), {0, base + h * 0.42f, 0});
-    SceneObject& lights = Child(scene, body, "Headlights");
+    // One object, several meshes: the parts never move against each other, and every object costs
+    // the frame something whether it moves or not.
+    Mesh(body, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});  // windows
+    Mesh(body, Primitive::Box, {w - 0.2f, h * 0.5f, 0.06f}, glass, {0, base + h * 0.6f, l * 0.5f + 0.02f});
+    Mesh(body, Primitive::Box, {w - 0.4f, h * 0.3f, 0.06f}, glass, {0, base + h * 0.7f, -l * 0.5f - 0.02f});
+    Mesh(body, Primitive::Box, {w + 0.06f, 0.35f, l + 0.12f}, trim, {0, base + 0.2f, 0});  // bumpers
+    Mesh(body, Primitive::Box, {w + 0.05f, 0.18f, l - 0.4f}, Darker(s.color, 0.6f), {0, base + h * 0.42f, 0});
     for (float side : {-1.0f, 1.0f}) {
-        auto& r = Mesh(lights, Primitive::Box, {0.4f, 0.22f, 0.05f}, Color::Hex(0xfff6c8),
+        auto& r = Mesh(body, Primitive::Box, {0.4f, 0.22f, 0.05f}, Color::Hex(0xfff6c8),
                        {side * (w * 0.5f - 0.35f), base + 0.55f, l * 0.5f + 0.03f});
         r.unlit = true;
     }
@@ -89,11 +85,11 @@ void DrawBody(engine::Scene& scene, SceneObject& body, const engine::VehicleSett
 
 void DrawArrow(engine::Scene& scene, SceneObject& arrow)
 {
-    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target.
-    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.6f}, Quaternion::Euler(90, 0, 0));
-    Mesh(pointer, Primitive::Cone, {0.9f, 1.2f, 0.9f}, Color::Hex(0x36d96b)).unlit = true;
-    SceneObject& shaft = Child(scene, arrow, "Shaft", {0, 0, -0.4f}, Quaternion::Euler(90, 0, 0));
-    Mesh(shaft, Primitive::Cylinder, {0.35f, 1.2f, 0.35f}, Color::Hex(0x2bb858)).unlit = true;
+    // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
+    // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
+    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
+    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
+    Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858), {0, 0, -0.6f}).unlit = true;  // shaft
 }
 
 // --- Stops and passengers ---
@@ -106,10 +102,8 @@ void DrawPassenger(engine::Scene& scene, SceneObject& p, int index)
     const Color trousers = Color::Hex(0x2d3a4f);
     const Color shirt = shirts[index % 8], face = skin[index % 4];
 
-    SceneObject& torso = Child(scene, p, "Torso");
-    Mesh(torso, Primitive::Capsule, {0.5f, 0.75f, 0.32f}, shirt, {0, 1.22f, 0});
-    SceneObject& head = Child(scene, p, "Head");
-    Mesh(head, Primitive::Sphere, {0.26f, 0.28f, 0.26f}, face, {0, 1.75f, 0});
+    Mesh(p, Primitive::Capsule, {0.5f, 0.75f, 0.32f}, shirt, {0, 1.22f, 0});  // torso
+    Mesh(p, Primitive::Sphere, {0.26f, 0.28f, 0.26f}, face, {0, 1.75f, 0});    // head
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? -0.12f : 0.12f;
         SceneObject& leg = Child(scene, p, side == 0 ? "LegL" : "LegR", {x, 0.88f, 0});
@@ -146,21 +140,19 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     return p;
 }
 
-void DrawStopMarker(engine::Scene& scene, SceneObject& stop, const StopVolume& v, Color color)
+void DrawStopMarker(SceneObject& stop, const StopVolume& v, Color color)
 {
-    // Drawn in the trigger's own frame: a painted bay on the road and a post at the kerb.
-    SceneObject& bay = Child(scene, stop, "Bay");
-    auto& paint = Mesh(bay, Primitive::Plane, {v.size.x, 1, v.size.z}, Color(color.r, color.g, color.b, 0.45f),
-                       {0, -kStopHeight * 0.5f + 0.03f, 0});
+    // Drawn in the trigger's own frame: a painted bay on the road, a post with a sign at the kerb
+    // and a beacon over the bay.
+    const float ground = -kStopHeight * 0.5f, kerb = kRoadHalf + 1.0f;
+    auto& paint = Mesh(stop, Primitive::Plane, {v.size.x, 1, v.size.z}, Color(color.r, color.g, color.b, 0.45f),
+                       {0, ground + 0.03f, 0});
     paint.unlit = true;
     paint.castShadows = false;
-    SceneObject& post = Child(scene, stop, "Post", {0, 0, kRoadHalf + 1.0f});
-    Mesh(post, Primitive::Cylinder, {0.15f, 3.2f, 0.15f}, Color::Hex(0x5a5a5a), {0, -kStopHeight * 0.5f + 1.6f, 0});
-    SceneObject& sign = Child(scene, stop, "Sign", {0, 0, kRoadHalf + 1.0f});
-    Mesh(sign, Primitive::Box, {0.9f, 0.9f, 0.08f}, color, {0, -kStopHeight * 0.5f + 3.3f, 0}).unlit = true;
-    SceneObject& beacon = Child(scene, stop, "Beacon");
-    Mesh(beacon, Primitive::Cylinder, {v.size.z * 0.9f, 0.15f, v.size.z * 0.9f}, Color(color.r, color.g, color.b, 0.3f),
-         {0, kStopHeight * 0.5f + 2.0f, 0})
+    Mesh(stop, Primitive::Cylinder, {0.15f, 3.2f, 0.15f}, Color::Hex(0x5a5a5a), {0, ground + 1.6f, kerb});
+    Mesh(stop, Primitive::Box, {0.9f, 0.9f, 0.08f}, color, {0, ground + 3.3f, kerb}).unlit = true;
+    Mesh(stop, Primitive::Cylinder, {v.size.z * 0.9f, 0.15f, v.size.z * 0.9f}, Color(color.r, color.g, color.b, 0.3f),
+         {0, -ground + 2.0f, 0})
         .unlit = true;
 }
 
@@ -172,7 +164,7 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     stop.tag = name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
-    DrawStopMarker(scene, stop, v, color);
+    DrawStopMarker(stop, v, color);
     return stop;
 }
 
@@ -192,7 +184,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     SceneObject& hull = Child(scene, root, "Body");
     hull.tag = "Player";
     hull.AddComponent<engine::BoxCollider>(s.chassisSize, Vector3(0, s.groundClearance + s.chassisSize.y * 0.5f, 0));
-    DrawBody(scene, hull, s);
+    DrawBody(hull, s);
 
     Child(scene, root, "FollowedObject", {0, 1.5f, 0});
     SceneObject& arrow = Child(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});
@@ -209,8 +201,9 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
              {towardsBody * (gap - 0.02f), s.groundClearance + s.chassisSize.y * 0.4f, 0});
     }
 
-    // The controller moves every object named after a wheel under "Wheels" with its wheel. The
-    // parking bay reads the front-left wheel and the rearmost right one by their tags.
+    // The controller moves every object named after a wheel under "Wheels" with its wheel, and the
+    // front end draws the tyres from the controller's wheel poses. The parking bay reads the
+    // front-left wheel and the rearmost right one by their tags.
     SceneObject& wheels = Child(scene, root, "Wheels");
     int rearRight = -1;
     for (size_t i = 0; i < s.wheels.size(); ++i)
@@ -222,11 +215,6 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
         wheel.AddComponent<engine::WheelCollider>(s.wheelRadius, s.wheelRadius * 0.6f);
         if (w.name == "FL") wheel.tag = "WheelFLCollider";
         else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
-        SceneObject& tyre = Child(scene, wheel, "Tyre", {}, Quaternion::Euler(0, 0, 90));
-        Mesh(tyre, Primitive::Cylinder, {s.wheelRadius * 2, s.wheelRadius * 0.55f, s.wheelRadius * 2}, Color::Hex(0x1c1c1c));
-        SceneObject& hub = Child(scene, tyre, "Hub");
-        Mesh(hub, Primitive::Cylinder, {s.wheelRadius * 1.1f, s.wheelRadius * 0.6f, s.wheelRadius * 1.1f},
-             Color::Hex(0xb0b0b0));
     }
 
     root.AddComponent<Player>();

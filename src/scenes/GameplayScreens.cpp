@@ -55,8 +55,9 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     slider.wholeNumbers = true;
 
     // The steering-scheme, camera and bus-change buttons are the driving controls' (DriveControls).
-    MakeButton(hud, "RefillButton", "", {-20, 20}, {88, 88}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
-               kBottomRight, "fuel");
+    // Top left, under the meter: the bottom corners belong to the pedals and the wheel.
+    MakeButton(hud, "RefillButton", "", {20, -150}, {64, 64}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
+               kTopLeft, "gas");
 
     // Refill indicator: a bar and its percentage, hidden until a refill runs.
     SceneObject& refill = MakeRect(hud, "RefillIndicator", {0, 120}, {420, 70}, kBottom);
@@ -157,8 +158,10 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
         star.object().SetActive(false);
         screen.stars.emplace_back(&star.object());
     }
-    auto& trophy = MakeImage(dialogue, "Trophy", {290, 100}, {90, 90}, palette::kStar, kCenter,
-                             engine::Image::Shape::Icon, "trophy");
+    // The trophy: a gold medal with a star on it.
+    auto& trophy = MakeImage(dialogue, "Trophy", {290, 100}, {96, 96}, palette::kPrimary, kCenter,
+                             engine::Image::Shape::Circle);
+    MakeImage(trophy.object(), "Icon", {0, 0}, {60, 60}, palette::kPanel, kCenter, engine::Image::Shape::Icon, "star");
     trophy.object().SetActive(false);
     screen.trophy = &trophy;
     MakeText(dialogue, "TimeLabel", "TIME", {0, 10}, {300, 30}, 22, palette::kMuted);

@@ -286,7 +286,7 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
         // Child 0: the lock; child 1: the three-star mark; "Stars": the three stars, in order.
         MakeImage(button, "Lock", {0, -55}, {90, 90}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
         MakeImage(button, "ThreeStarMark", {-20, -20}, {70, 70}, palette::kStar, kTopRight, engine::Image::Shape::Icon,
-                  "medal");
+                  "check");
         SceneObject& stars = MakeRect(button, "Stars", {0, -120}, {300, 80});
         for (int s = 0; s < 3; ++s)
             MakeImage(stars, "Star" + std::to_string(s + 1), {-90.0f + 90.0f * static_cast<float>(s), 0}, {70, 70},

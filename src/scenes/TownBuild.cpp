@@ -120,7 +120,7 @@ void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza, S
     auto& r = paving.AddComponent<engine::MeshRenderer>();
     r.size = {plaza.length, 0.016f, plaza.depth};
     r.color = Color::Hex(0xc9bfa8);
-    r.texture = "kerb";
+    r.texture = "sidewalk";
     r.textureTiling = {plaza.length / 2, plaza.depth / 2};
     r.castShadows = false;
 

@@ -310,7 +310,7 @@ void AddPavementsAndTrees(TownLayout& town)
             const float z0 = kGrid[j] + kHalfRoad, z1 = kGrid[j + 1] - kHalfRoad;
             if (IsPark(i, j)) continue;
             town.pavements.push_back(
-                MakeBox({(x0 + x1) * 0.5f, 0.005f, (z0 + z1) * 0.5f}, {x1 - x0, 0.01f, z1 - z0}, 0, pavement, "kerb"));
+                MakeBox({(x0 + x1) * 0.5f, 0.005f, (z0 + z1) * 0.5f}, {x1 - x0, 0.01f, z1 - z0}, 0, pavement, "sidewalk"));
         }
     // The park: one lawn over both cells (the road between them is left out), trees on a loose grid.
     const float px0 = kGrid[1] + kHalfRoad, px1 = kGrid[2] - kHalfRoad, pz0 = kGrid[2] + kHalfRoad, pz1 = kGrid[4] - kHalfRoad;

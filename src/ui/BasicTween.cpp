@@ -33,21 +33,22 @@ void BasicTween::AutomaticallyDestroy()
     if (engine::TweenRunner* runner = tweenBehaviour.Get()) scene().Destroy(*runner);
 }
 
-void BasicTween::UpdateToValue(engine::Vector3 newValue)
+void ApplyTweenValue(engine::Transform& t, TWEEN_TYPE kind, bool isLocal, const engine::Vector3& value)
 {
-    engine::Transform& t = transform();
-    switch (tweenType) {
+    switch (kind) {
     case TWEEN_TYPE::TRANSLATE:
-        if (isLocal) t.localPosition = newValue;
-        else t.SetPosition(newValue);
+        if (isLocal) t.localPosition = value;
+        else t.SetPosition(value);
         break;
     case TWEEN_TYPE::ROTATE:
-        if (isLocal) t.SetLocalEulerAngles(newValue);
-        else t.SetEulerAngles(newValue);
+        if (isLocal) t.SetLocalEulerAngles(value);
+        else t.SetEulerAngles(value);
         break;
-    case TWEEN_TYPE::SCALE: t.localScale = newValue; break;
+    case TWEEN_TYPE::SCALE: t.localScale = value; break;
     }
 }
+
+void BasicTween::UpdateToValue(engine::Vector3 newValue) { ApplyTweenValue(transform(), tweenType, isLocal, newValue); }
 
 void BasicTween::StartTween_CallBack()
 {

@@ -11,6 +11,13 @@
 
 enum class TWEEN_TYPE { TRANSLATE = 0, ROTATE = 1, SCALE = 2 };
 
+namespace engine {
+class Transform;
+}
+
+// Puts a tweened value where the kind says: position, Euler angles (degrees) or local scale.
+void ApplyTweenValue(engine::Transform& t, TWEEN_TYPE kind, bool isLocal, const engine::Vector3& value);
+
 class BasicTween : public engine::Behaviour {
 public:
     BasicTween();

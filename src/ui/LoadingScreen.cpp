@@ -9,10 +9,13 @@ void LoadingScreen::OnEnable()
 {
     UIScreen::OnEnable();
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    // Taken down before its load began (a level button pressed twice shows this screen again while
+    // it is up): without a new wait the screen would stay up for ever.
+    if (loader.Valid() && !loader.Running() && !async) loader = StartRoutine(LoadAfterWait());
 }
 
 // Once per life of the panel: showing it again after a hide does not start a second load.
-void LoadingScreen::OnStart() { StartRoutine(LoadAfterWait()); }
+void LoadingScreen::OnStart() { loader = StartRoutine(LoadAfterWait()); }
 
 engine::Routine LoadingScreen::LoadAfterWait()
 {

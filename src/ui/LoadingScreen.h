@@ -29,4 +29,5 @@ public:
 private:
     engine::Routine LoadAfterWait();
     std::shared_ptr<engine::LoadOperation> async;
+    engine::RoutineHandle loader;
 };

@@ -7,9 +7,14 @@
 #include <memory>
 #include <numeric>
 
+#include "app/Autopilot.h"
 #include "app/Campaign.h"
 #include "app/MissionStart.h"
 #include "core/AppConstants.h"
+#include "gameplay/GamePlayUI.h"
+#include "gameplay/Player.h"
+#include "platform/Vehicle.h"
+#include "scenes/Town.h"
 #include "platform/Engine.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
@@ -85,4 +90,44 @@ TEST(AutopilotProgram, OneLevelPrintsItsResultAndExitsZero)
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("level 2: SUCCESS, "), std::string::npos) << out;
     EXPECT_NE(out.find(" s left, 150 coins, "), std::string::npos) << out;
+}
+
+TEST_F(CampaignTest, AutopilotClosesThePickupReminderAndHoldsWhileBoarding)
+{
+    Options options;
+    options.level = 1;
+    Engine engine(MainBuildList());
+    ASSERT_EQ(StartFirstScene(engine, options), 0);
+    Autopilot pilot(GameTown().roads);
+    const float dt = 0.03125f;
+    engine.Step(dt);
+    pilot.Update(dt);
+    engine.Step(dt);
+    EXPECT_EQ(pilot.phase(), Autopilot::Phase::ToTarget);
+
+    // As if the bus had rolled into the destination first: a player would close the reminder.
+    GamePlayUI* hud = engine.ActiveScene().FindFirst<GamePlayUI>();
+    ASSERT_NE(hud, nullptr);
+    hud->ShowPickupPassengers();
+    pilot.Update(dt);
+    EXPECT_EQ(pilot.remindersClosed(), 1);
+    EXPECT_FLOAT_EQ(Time::scale, 1.0f);
+    EXPECT_FALSE(hud->emptyTankMessage->activeSelf());
+
+    // Boarding: the bus is held, and the driver only brakes.
+    int frames = 0;
+    while (GameManager::Instance().isReadyToFinish == false && frames++ < 60 * 32) {
+        pilot.Update(dt);
+        engine.Step(dt);
+        if (pilot.phase() == Autopilot::Phase::Holding) {
+            Player* player = GameManager::player.Get();
+            ASSERT_NE(player, nullptr);
+            const VehicleInput& in = player->object().GetComponent<VehicleController>()->appliedInput();
+            EXPECT_EQ(in.throttle, 0.0f);
+        }
+    }
+    EXPECT_TRUE(GameManager::Instance().isReadyToFinish);
+    pilot.Update(dt);
+    EXPECT_EQ(pilot.phase(), Autopilot::Phase::ToTarget) << "on to the destination";
+    EXPECT_GE(pilot.driver().plans(), 2);
 }

@@ -168,6 +168,7 @@ TEST_F(MissionTest, TwentiethHurdleEndsTheMissionTwoSecondsLater)
     hurdle.tag = "Hurdle";
     auto& box = hurdle.AddComponent<BoxCollider>(Vector3{1, 1, 1});
     Slider& meter = *player().damageSlider.Get();
+    Log::Capture log;
     for (int i = 1; i <= 19; ++i) {
         player().OnTriggerEnter(box);
         player().OnTriggerExit(box);
@@ -180,7 +181,7 @@ TEST_F(MissionTest, TwentiethHurdleEndsTheMissionTwoSecondsLater)
     EXPECT_EQ(meter.value(), 20);
     Run(1.9f);
     EXPECT_EQ(gm().gameStatus, GAME_STATUS::GAME_PLAY);
-    // Hits on the full meter start no second sequence.
+    // A hit on the full meter starts a second sequence, which finds the mission already over.
     player().OnTriggerExit(box);
     player().OnTriggerEnter(box);
     Run(0.2f);
@@ -189,6 +190,8 @@ TEST_F(MissionTest, TwentiethHurdleEndsTheMissionTwoSecondsLater)
     EXPECT_TRUE(Active("Canvas/GameOver"));
     EXPECT_FLOAT_EQ(Time::scale, 0.0f);
     EXPECT_EQ(ui().CurrentScreen, SCREEN_NAME::GAME_OVER);
+    Run(3);
+    EXPECT_EQ(log.Count("GAME_OVER"), 1) << "one failure sequence, one game-over screen";
 }
 
 TEST_F(MissionTest, ABusOfSeveralCollidersEntersAVolumeOnce)

@@ -11,6 +11,7 @@
 #include "platform/AdsSecondary.h"
 #include "platform/Input.h"
 #include "platform/Preferences.h"
+#include "platform/SceneManager.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "support/GameFixture.h"
@@ -228,6 +229,30 @@ TEST_F(MenuSceneTest, GridKeepsItsOwnRule)
     EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::GAME_PLAY);
 }
 
+TEST_F(MenuSceneTest, GridAndShowcaseButtonsClickWhereTheyShould)
+{
+    BootMenu();
+    OpenShowcase();
+    Click("Canvas/SelectionMenu/GridButton");
+    int clicks = Clicks();
+    Click("Canvas/CarSelection/Cars/Car2");
+    EXPECT_EQ(Clicks(), clicks) << "a car button only changes the looks";
+    Click("Canvas/CarSelection/InfoButton");
+    EXPECT_EQ(Clicks(), clicks) << "Info goes back to the showcase without a click";
+    EXPECT_EQ(Screen(), SCREEN_NAME::SELECTION_MENU);
+    Click("Canvas/SelectionMenu/GridButton");
+    clicks = Clicks();
+    Click("Canvas/CarSelection/BackButton");
+    EXPECT_EQ(Clicks(), clicks + 1);
+    EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
+    // The showcase's Back and Menu put time back to normal whatever froze it.
+    OpenShowcase();
+    Time::scale = 0;
+    Click("Canvas/SelectionMenu/BackButton");
+    EXPECT_EQ(Time::scale, 1.0f);
+    EXPECT_FALSE(Active("Showcase/Bus1"));
+}
+
 TEST_F(MenuSceneTest, ShowcaseCachesAnInterstitialOnceAndTheGridShowsIt)
 {
     BootMenu();
@@ -263,6 +288,20 @@ TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
     EXPECT_TRUE(hit->Click());
     EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
     EXPECT_TRUE(Active("Canvas/Settings"));
+}
+
+TEST_F(MenuSceneTest, ALevelButtonPressedTwiceStillLoadsTheLevel)
+{
+    BootMenu();
+    OpenLevels();
+    Click(Level(1));
+    Frames(2, kFrame);
+    Click(Level(1));  // the strip is still sliding out, its buttons still up
+    EXPECT_EQ(Screen(), SCREEN_NAME::LOADING);
+    const int frames = FramesUntil([] { return SceneManager::GetActiveScene().buildIndex == kGameplaySceneIndex; },
+                                   kFrame, 40);
+    EXPECT_GT(frames, 0) << "the loading screen never switched";
+    EXPECT_EQ(GameManager::Instance().currentLevel, 1);
 }
 
 TEST_F(MenuSceneTest, SwipesReachTheStripOnlyWhileItIsUp)

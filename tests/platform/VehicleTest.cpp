@@ -143,6 +143,26 @@ TEST_F(VehicleFixture, ReverseThrottleBacksUpAndBrakeOnlyBrakes)
     EXPECT_NEAR(position().z, z1, 0.05f) << "a programmatic brake holds a standing bus instead of reversing it";
 }
 
+TEST_F(VehicleFixture, BrakeKeyBrakesARollingBusAndReversesAStandingOne)
+{
+    BootWith(buses[1]);
+    Seconds(1);
+    Input::SetKey(Key::Up, true);
+    Seconds(4);
+    Input::SetKey(Key::Up, false);
+    ASSERT_GT(bus.controller->speedKmh(), 20.0f);
+    Input::SetKey(Key::Down, true);
+    Seconds(0.5f);
+    EXPECT_GT(bus.controller->appliedInput().brake, 0.0f) << "rolling forward: the pedal brakes";
+    EXPECT_EQ(bus.controller->appliedInput().throttle, 0.0f);
+    const int frames = FramesUntil([&] { return bus.controller->speedKmh() < 0; }, kFrame, 10 * kPerSecond);
+    ASSERT_GT(frames, 0) << "held on, it backs up once stopped";
+    Seconds(2);
+    EXPECT_LT(bus.controller->speedKmh(), -3.0f);
+    EXPECT_EQ(bus.controller->currentGear(), -1);
+    Input::SetKey(Key::Down, false);
+}
+
 TEST_F(VehicleFixture, GearboxShiftsUpWithSpeedAndTheGovernorHoldsTopSpeed)
 {
     const VehicleSettings& s = buses[1];
@@ -299,6 +319,52 @@ TEST_F(VehicleFixture, KinematicBusFollowsItsTransformAndResumesFromThere)
     EXPECT_TRUE(bus.controller->IsGrounded());
 }
 
+// The gameplay scene's way: every bus starts inactive; one is activated, placed at the spawn point
+// and driven; a vehicle change deactivates it and activates another.
+TEST_F(VehicleFixture, BusActivatedAndPlacedAtRuntimeSettlesAndDrivesAndAChangeHandsOver)
+{
+    VehicleObject first, second;
+    Boot({[&](Scene& s) {
+        AddGround(s);
+        first = CreateVehicleObject(s, buses[0], "First");
+        second = CreateVehicleObject(s, buses[3], "Second");
+        second.root->transform.localPosition = {20, 0, 0};
+        first.root->SetActive(false);
+        second.root->SetActive(false);
+    }});
+    Seconds(0.5f);
+    PhysicsWorld& world = *scene().FindSystem<PhysicsWorld>();
+    EXPECT_EQ(world.bodyCount(), 0u) << "inactive buses are not in the world";
+
+    first.root->SetActive(true);
+    first.root->transform.SetPosition({-30, 0.3f, 10});
+    first.root->transform.SetRotation(Quaternion::Euler({0, 90, 0}));
+    Seconds(2);
+    EXPECT_EQ(first.controller->WheelsOnGround(), 6);
+    EXPECT_NEAR(first.root->transform.position().x, -30, 0.05f);
+    first.controller->SetProgrammaticInput({1, 0, 0, false});
+    Seconds(3);
+    EXPECT_GT(first.root->transform.position().x, -25.0f) << "drives along its own forward, +X here";
+
+    first.root->SetActive(false);
+    second.root->SetActive(true);
+    EXPECT_EQ(world.bodyCount(), 1u);
+    Seconds(2);
+    EXPECT_EQ(second.controller->WheelsOnGround(), 6);
+    second.controller->SetProgrammaticInput({1, 0, 0, false});
+    Seconds(3);
+    EXPECT_GT(second.root->transform.position().z, 5.0f);
+    EXPECT_GT(first.root->transform.position().x, -25.0f) << "the parked one stays where it was left";
+
+    // Back again: it starts from rest where it stood, not with the speed it had.
+    second.root->SetActive(false);
+    const Vector3 left = first.root->transform.position();
+    first.root->SetActive(true);
+    first.controller->ClearProgrammaticInput();
+    Seconds(1);
+    EXPECT_LT(Vector3::Distance(first.root->transform.position(), left), 0.3f);
+}
+
 // --- Wheels ---
 
 TEST_F(VehicleFixture, WheelObjectsFollowTheWheelsAndStayOutOfPhysics)
@@ -352,15 +418,26 @@ TEST_P(EveryBusTest, SettlesAcceleratesTurnsAtTopSpeedWithoutTippingAndStops)
     EXPECT_GT(to30, 0) << "30 km/h within 10 s";
     ASSERT_GT(SecondsToReach(s.topSpeedKmh - 2, 60), 0) << "reaches its top speed";
 
-    // Full lock at top speed for a few seconds: it may run wide, but stays on its wheels.
-    Drive(1, 0, 1);
-    float lowestUp = 1;
-    for (int i = 0; i < 4 * kPerSecond; ++i) {
-        engine->Step(kFrame);
-        lowestUp = std::min(lowestUp, up().y);
-    }
-    EXPECT_GT(lowestUp, 0.95f) << "leaned over on the bend";
-    EXPECT_TRUE(bus.controller->IsGrounded());
+    // Full lock one way, then the other, at top speed and at half of it: the bus may run wide,
+    // but stays on its wheels, through the bend and through the swing back.
+    auto swerve = [&](float throttle) {
+        float lowestUp = 1;
+        int airborne = 0;
+        for (float steer : {1.0f, -1.0f}) {
+            Drive(throttle, 0, steer);
+            for (int i = 0; i < 3 * kPerSecond; ++i) {
+                engine->Step(kFrame);
+                lowestUp = std::min(lowestUp, up().y);
+                airborne += bus.controller->IsGrounded() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(lowestUp, 0.95f) << "leaned over on the bend";
+        EXPECT_EQ(airborne, 0) << "steps with most wheels off the ground";
+    };
+    swerve(1);
+    Drive(0, 0.5f, 0);
+    ASSERT_GT(FramesUntil([&] { return bus.controller->speedKmh() < s.topSpeedKmh / 2; }, kFrame, 20 * kPerSecond), 0);
+    swerve(0.5f);
 
     // Straight again, then a full stop.
     Drive(1, 0, 0);
@@ -476,6 +553,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"name": "RR2", "position": [1, 0.5, -3], "steer": false, "drive": true, "handbrake": true})", "")),
                  "field 'wheels' needs at least 4 wheels"},
         FileCase{"WheelWithoutName", Two(Replace(kValid, R"({"name": "FR", )", "{")), "field 'wheels[1].name' is missing"},
+        FileCase{"RepeatedWheelName", Two(Replace(kValid, R"({"name": "FR", )", R"({"name": "FL", )")),
+                 "field 'wheels[1].name' repeats the name \"FL\""},
         FileCase{"WheelFlagNotBool", Two(Replace(kValid, R"("name": "FR", "position": [1, 0.5, 3], "steer": true)",
                                                  R"("name": "FR", "position": [1, 0.5, 3], "steer": 1)")),
                  "field 'wheels[1].steer' must be true or false"},
@@ -490,6 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"RollOutOfRange", Two(Replace(kValid, "\"rollInfluence\": 0.05", "\"rollInfluence\": 2")),
                  "field 'rollInfluence' must be between 0 and 1"},
         FileCase{"HugeNumber", Two(Replace(kValid, "\"massKg\": 9000", "\"massKg\": 1e300")), "field 'massKg' must be a finite"},
+        FileCase{"OverflowingNumber", Two(Replace(kValid, "\"massKg\": 9000", "\"massKg\": 1e400")),
+                 "assets/vehicles.json: not valid JSON"},
         FileCase{"BadColor", Two(Replace(kValid, "#102030", "blue")), "field 'color' must be \"#rrggbb\""},
         FileCase{"FlatChassis", Two(Replace(kValid, "[2.5, 3, 10]", "[2.5, 0, 10]")),
                  "field 'chassisSize' must be greater than 0 on every axis"},

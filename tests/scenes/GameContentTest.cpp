@@ -135,6 +135,7 @@ TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirName)
 
 // --- The shipped levels ---
 
+namespace {
 // Drive times along the roads at a cruising speed, with a little per junction for slowing into
 // the turn, the boarding and the two seconds the completion waits before it reads the clock.
 float MissionSeconds(const Route& toPickup, const Route& toDestination, float cruiseKmh, float perTurn)
@@ -144,6 +145,7 @@ float MissionSeconds(const Route& toPickup, const Route& toDestination, float cr
     constexpr float kBoardingSeconds = 5, kCompletionWait = 2;
     return metres / (cruiseKmh / 3.6f) + turns * perTurn + kBoardingSeconds + kCompletionWait;
 }
+}  // namespace
 
 TEST(ShippedLevels, GrowHarderAndLeaveTimeForAFairDrive)
 {
@@ -202,13 +204,6 @@ protected:
     {
         GameFixture::TearDown();
         GameContent::ResetForTests();
-    }
-    engine::SceneObject& Get(const std::string& path)
-    {
-        engine::SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        static engine::SceneObject* none = nullptr;
-        return o ? *o : *none;
     }
 };
 

@@ -1,0 +1,250 @@
+// Walking on a navmesh: agents go round obstacles to their destination, speed 0 holds, agents that
+// are removed or deactivated leave the crowd, the crowd steps in scaled time and clamps long frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Navigation.h"
+#include "platform/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 64;  // exact in binary
+constexpr int kPerSecond = 64;
+
+// A 40 x 20 m plaza with its floor at y = 0, and a wall across the middle: 1 m thick along X,
+// 12 m long along Z, so the way from the west half to the east half goes round one of its ends.
+constexpr float kWallHalfX = 0.5f;
+constexpr float kWallHalfZ = 6.0f;
+
+void BuildPlaza(Scene& s, bool wall = true)
+{
+    SceneObject& plaza = s.CreateObject("Plaza");
+    NavSurface& nav = plaza.AddComponent<NavSurface>();
+    nav.AddWalkableBox({0, -0.5f, 0}, {40, 1, 20});
+    if (wall) nav.AddObstacleBox({0, 1, 0}, {kWallHalfX * 2, 2, kWallHalfZ * 2});
+    // An island out of reach: walkable, but not joined to the plaza.
+    nav.AddWalkableBox({0, -0.5f, 40}, {10, 1, 10});
+}
+
+class NavFixture : public EngineFixture {
+protected:
+    std::vector<NavAgent*> agents;
+
+    NavAgent& AddAgent(Scene& s, const std::string& name, const Vector3& at, float speed = 3.5f)
+    {
+        SceneObject& o = s.CreateObject(name);
+        o.transform.localPosition = at;
+        NavAgent& a = o.AddComponent<NavAgent>();
+        a.speed = speed;
+        a.radius = 0.3f;
+        agents.push_back(&a);
+        return a;
+    }
+    NavWorld& nav() { return *scene().FindSystem<NavWorld>(); }
+    static bool InWall(const Vector3& p) { return std::abs(p.x) < kWallHalfX && std::abs(p.z) < kWallHalfZ; }
+};
+
+TEST_F(NavFixture, AgentsWalkRoundTheWallToTheirTargetAndNeverThroughIt)
+{
+    Boot({[&](Scene& s) {
+        BuildPlaza(s);
+        AddAgent(s, "A", {-10, 0, 0});
+        AddAgent(s, "B", {-12, 0, 2});
+        AddAgent(s, "C", {-8, 0, -3});
+    }});
+    ASSERT_TRUE(nav().HasMesh());
+    // Each to its own point on the far side, a stride apart.
+    const std::vector<Vector3> targets{{10, 0, 0}, {10, 0, 1.5f}, {10, 0, -1.5f}};
+    for (size_t i = 0; i < agents.size(); ++i) {
+        NavAgent* a = agents[i];
+        ASSERT_TRUE(a->isOnNavMesh()) << a->object().name;
+        ASSERT_TRUE(a->SetDestination(targets[i])) << a->object().name;
+        EXPECT_NEAR(a->destination().y, 0.0f, 0.01f) << "the snapped target sits on the floor";
+        const float straight = Vector3::Distance(a->transform().position(), targets[i]);
+        EXPECT_GT(a->remainingDistance(), straight + 1.0f) << "the way round is longer than the straight line";
+    }
+    int frames = 0;
+    bool everyoneThere = false;
+    for (; frames < 30 * kPerSecond && !everyoneThere; ++frames) {
+        engine->Step(kFrame);
+        everyoneThere = true;
+        for (NavAgent* a : agents) {
+            const Vector3 p = a->transform().position();
+            ASSERT_FALSE(InWall(p)) << a->object().name << " walked into the wall at " << p.x << ", " << p.z;
+            ASSERT_NEAR(p.y, 0.0f, 0.01f) << "walks on the floor";
+            everyoneThere &= !a->hasPath();
+        }
+    }
+    ASSERT_TRUE(everyoneThere);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_LT(Vector3::Distance(agents[i]->transform().position(), targets[i]), 0.1f) << agents[i]->object().name;
+        EXPECT_EQ(agents[i]->remainingDistance(), 0.0f);
+    }
+    // Round the wall's end at 3.5 m/s takes its time: they were not put there.
+    EXPECT_GT(frames, 6 * kPerSecond);
+}
+
+TEST_F(NavFixture, WalkersHeadingForOnePointAllGetClose)
+{
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        for (int i = 0; i < 4; ++i) AddAgent(s, "P" + std::to_string(i), {-8, 0, -3.0f + 2.0f * static_cast<float>(i)});
+    }});
+    const Vector3 door{8, 0, 0};
+    for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination(door));
+    Frames(15 * kPerSecond, kFrame);
+    // They cannot all stand on it; each gets within a couple of body widths, as a passenger must
+    // to reach the bus beside its door.
+    for (NavAgent* a : agents) EXPECT_LT(Vector3::Distance(a->transform().position(), door), 1.3f) << a->object().name;
+}
+
+TEST_F(NavFixture, PathCornersGoRoundTheWall)
+{
+    Boot({[&](Scene& s) { BuildPlaza(s); }});
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(nav().CalculatePath({-10, 0, 0}, {10, 0, 0}, corners));
+    ASSERT_GE(corners.size(), 3u);
+    bool roundAnEnd = false;
+    for (const Vector3& c : corners) roundAnEnd |= std::abs(c.z) >= kWallHalfZ;
+    EXPECT_TRUE(roundAnEnd);
+    EXPECT_FALSE(nav().CalculatePath({-10, 0, 0}, {0, 0, 40}, corners)) << "the island is out of reach";
+    Vector3 hit;
+    EXPECT_TRUE(nav().SamplePosition({5, 0.3f, 5}, 1, hit));
+    EXPECT_FALSE(nav().SamplePosition({0, 0, 0}, 0.2f, hit)) << "inside the wall's footprint";
+}
+
+TEST_F(NavFixture, UnreachableDestinationIsRefusedAndTheAgentStays)
+{
+    NavAgent* a = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s);
+        a = &AddAgent(s, "A", {-10, 0, 0});
+    }});
+    EXPECT_FALSE(a->SetDestination({0, 0, 40}));
+    EXPECT_FALSE(a->SetDestination({100, 0, 0})) << "off every mesh";
+    EXPECT_FALSE(a->hasPath());
+    Frames(2 * kPerSecond, kFrame);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {-10, 0, 0}), 0.05f);
+}
+
+TEST_F(NavFixture, SpeedZeroNeverArrivesEvenWhenOthersPushPast)
+{
+    NavAgent *still = nullptr, *walker = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        still = &AddAgent(s, "Still", {0, 0, 0}, 0);
+        walker = &AddAgent(s, "Walker", {-6, 0, 0.1f});
+    }});
+    const Vector3 start = still->transform().position();
+    EXPECT_TRUE(still->SetDestination({5, 0, 0}));
+    EXPECT_TRUE(walker->SetDestination({6, 0, 0}));
+    Frames(20 * kPerSecond, kFrame);
+    EXPECT_LT(Vector3::Distance(still->transform().position(), start), 0.01f);
+    EXPECT_TRUE(still->hasPath()) << "still heading there, never arrived";
+    EXPECT_FALSE(walker->hasPath()) << "the walker went round it";
+    // Given a speed, it walks on to the destination it kept.
+    still->speed = 2;
+    ASSERT_GT(FramesUntil([&] { return !still->hasPath(); }, kFrame, 10 * kPerSecond), 0);
+    EXPECT_LT(Vector3::Distance(still->transform().position(), {5, 0, 0}), 0.5f);
+}
+
+TEST_F(NavFixture, RemovedAndDeactivatedAgentsLeaveTheCrowd)
+{
+    NavAgent *a = nullptr, *b = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        a = &AddAgent(s, "A", {-10, 0, -5});
+        b = &AddAgent(s, "B", {-10, 0, 5});
+    }});
+    EXPECT_EQ(nav().agentCount(), 2);
+    ASSERT_TRUE(a->SetDestination({10, 0, -5}));
+    ASSERT_TRUE(b->SetDestination({10, 0, 5}));
+    Frames(kPerSecond, kFrame);
+
+    a->object().SetActive(false);
+    EXPECT_EQ(nav().agentCount(), 1);
+    EXPECT_FALSE(a->isOnNavMesh());
+    const Vector3 parked = a->transform().position();
+    Frames(2 * kPerSecond, kFrame);
+    EXPECT_EQ(a->transform().position(), parked) << "a deactivated agent does not move";
+
+    // Back on, it joins where it stands; its walk was dropped with it.
+    a->object().SetActive(true);
+    EXPECT_EQ(nav().agentCount(), 2);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_FALSE(a->hasPath());
+    EXPECT_TRUE(a->SetDestination({10, 0, -5}));
+
+    Handle<NavAgent> gone = b;
+    scene().Destroy(b->object());
+    Frames(1, kFrame);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(nav().agentCount(), 1);
+    // The crowd goes on with the one that is left.
+    ASSERT_GT(FramesUntil([&] { return !a->hasPath(); }, kFrame, 15 * kPerSecond), 0);
+}
+
+TEST_F(NavFixture, CrowdMovesInScaledTimeAndClampsALongFrame)
+{
+    NavAgent* a = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        a = &AddAgent(s, "A", {-10, 0, 0}, 2);
+    }});
+    a->acceleration = 1000;  // at full speed at once, so distances are speed x time
+    ASSERT_TRUE(a->SetDestination({10, 0, 0}));
+    Frames(kPerSecond / 2, kFrame);
+    Vector3 before = a->transform().position();
+
+    Time::scale = 0;
+    Frames(kPerSecond, kFrame);
+    EXPECT_EQ(a->transform().position(), before) << "frozen game: nobody walks";
+
+    Time::scale = 0.5f;
+    Frames(kPerSecond, kFrame);
+    EXPECT_NEAR(a->transform().position().x - before.x, 1.0f, 0.15f) << "half speed";
+    Time::scale = 1;
+
+    before = a->transform().position();
+    engine->Step(2.0f);  // a long stall
+    EXPECT_LE(a->transform().position().x - before.x, 2 * NavWorld::kMaxStep + 0.01f);
+    EXPECT_GT(a->transform().position().x - before.x, 0.0f);
+}
+
+TEST_F(NavFixture, MovedAgentObjectTakesItsAgentAlong)
+{
+    NavAgent* a = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        a = &AddAgent(s, "A", {-10, 0, 0});
+    }});
+    a->transform().SetPosition({8, 0, 8});
+    Frames(1, kFrame);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {8, 0, 8}), 0.05f);
+    ASSERT_TRUE(a->SetDestination({8, 0, -8}));
+    ASSERT_GT(FramesUntil([&] { return !a->hasPath(); }, kFrame, 10 * kPerSecond), 0);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {8, 0, -8}), 0.2f);
+}
+
+TEST_F(NavFixture, DestinationAskedBeforeTheAgentStandsOnAMeshIsKept)
+{
+    NavAgent* a = nullptr;
+    Boot({[&](Scene& s) {
+        BuildPlaza(s, false);
+        a = &AddAgent(s, "A", {0, 0, -100});  // nowhere near any mesh
+    }});
+    EXPECT_FALSE(a->isOnNavMesh());
+    EXPECT_FALSE(a->SetDestination({10, 0, 0}));
+    Frames(10, kFrame);
+    a->transform().SetPosition({-10, 0, 0});
+    Frames(1, kFrame);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_TRUE(a->hasPath());
+    ASSERT_GT(FramesUntil([&] { return !a->hasPath(); }, kFrame, 15 * kPerSecond), 0);
+}
+
+}  // namespace
