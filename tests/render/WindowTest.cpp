@@ -532,7 +532,7 @@ TEST_F(UiWindowTest, AShownAdCoversTheScreenAndTakesTheClick)
     Frames(1);
     const Vector2 lower = CenterOf(*widgets.lower) + Vector2{-60, 0};
     EXPECT_FALSE(Near(PixelAtCanvas(lower), kRed, 40));
-    EXPECT_LT(Brightness(PixelAtCanvas(lower)), 40.0f);
+    EXPECT_LT(Brightness(PixelAtCanvas(lower)), 80.0f);  // dark, lit a little when the pointer hovers it
     ClickCanvas(lower);
     EXPECT_EQ(widgets.lowerClicks, 0);
     EXPECT_FALSE(engine::AdsSecondary::IsShowing());
