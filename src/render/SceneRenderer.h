@@ -32,7 +32,7 @@ public:
     // Every program we build, for the check that they also compile as GLSL ES 3.00.
     static std::vector<ShaderSource> Shaders();
 
-    static constexpr int kShadowMapSize = 1536;
+    static constexpr int kShadowMapSize = 1024;
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
 
 private:
