@@ -6,59 +6,20 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "platform/JsonFields.h"
 
 namespace engine {
 
 namespace {
-using Json = nlohmann::json;
+using json::Json;
+using json::Shown;
+using json::TypeOf;
 
-std::string Shown(const Json& v)
-{
-    std::string s = v.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
+std::string Num(float v) { return json::Number(v); }
 
-std::string TypeOf(const Json& v)
-{
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a string";
-    if (v.is_boolean()) return "a boolean";
-    if (v.is_array()) return "an array";
-    if (v.is_object()) return "an object";
-    return "null";
-}
-
-std::string Num(float v)
-{
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
-// Reads the fields of one entry; the first problem found is kept and later reads do nothing.
-class EntryReader {
+class EntryReader : public json::EntryReader {
 public:
-    EntryReader(const Json& entry, std::string prefix) : entry(entry), prefix(std::move(prefix)) {}
-
-    bool ok() const { return error.empty(); }
-    const std::string& message() const { return error; }
-
-    void Fail(const std::string& field, const std::string& what)
-    {
-        if (error.empty()) error = prefix + "field '" + field + "' " + what;
-    }
-
-    const Json* Field(const Json& object, const std::string& key, const std::string& path)
-    {
-        if (!ok()) return nullptr;
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            Fail(path, "is missing");
-            return nullptr;
-        }
-        return &*it;
-    }
+    using json::EntryReader::EntryReader;
 
     bool NumberAt(const Json& v, const std::string& path, float& out)
     {
@@ -155,11 +116,6 @@ public:
         for (auto it = entry.begin(); it != entry.end() && ok(); ++it)
             if (!known.count(it.key())) Fail(it.key(), "is not a vehicle field (a typo?)");
     }
-
-private:
-    const Json& entry;
-    std::string prefix;
-    std::string error;
 };
 
 const std::set<std::string> kKnownFields = {
@@ -324,12 +280,7 @@ std::string ParseVehicleSettings(std::string_view jsonText, std::vector<VehicleS
 {
     const std::string file(shownName);
     Json root;
-    try {
-        root = Json::parse(jsonText.begin(), jsonText.end());
-    } catch (const Json::exception& e) {
-        // Not only parse_error: a number too large for a double ("1e400") is an out_of_range.
-        return file + ": not valid JSON: " + e.what();
-    }
+    if (std::string error = json::Parse(jsonText, file, root); !error.empty()) return error;
     if (!root.is_object()) return file + ": must be an object with a 'vehicles' array, got " + TypeOf(root);
     const auto list = root.find("vehicles");
     if (list == root.end()) return file + ": field 'vehicles' is missing";

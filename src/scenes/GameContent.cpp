@@ -7,14 +7,16 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/BuildSettings.h"
+#include "platform/JsonFields.h"
 #include "scenes/Town.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using engine::json::Json;
+using engine::json::Shown;
+
+std::string Num(double v) { return engine::json::Number(v); }
 
 // How far off its lane centre a spawn may stand and still count as on the road.
 constexpr float kSpawnLaneSlack = 3.5f;
@@ -26,43 +28,14 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-std::string Shown(const Json& v)
-{
-    std::string s = v.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
-}
-
-std::string Num(double v)
-{
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
 const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
-class LevelReader {
+class LevelReader : public engine::json::EntryReader {
 public:
-    LevelReader(const Json& entry, std::string prefix) : entry(entry), prefix(std::move(prefix)) {}
-    bool ok() const { return error.empty(); }
-    const std::string& message() const { return error; }
-    void Fail(const std::string& field, const std::string& what)
-    {
-        if (error.empty()) error = prefix + "field '" + field + "' " + what;
-    }
+    using EntryReader::EntryReader;
 
-    const Json* Field(const Json& object, const std::string& key, const std::string& path)
-    {
-        if (!ok()) return nullptr;
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            Fail(path, "is missing");
-            return nullptr;
-        }
-        return &*it;
-    }
     std::optional<double> Number(const Json& object, const std::string& key, const std::string& path)
     {
         const Json* v = Field(object, key, path);
@@ -94,11 +67,6 @@ public:
             if (!known.count(it.key())) Fail(where + it.key(), "is not a level field (a typo?)");
     }
 
-    const Json& entry;
-
-private:
-    std::string prefix;
-    std::string error;
 };
 
 int PlazaIndex(const TownLayout& town, const std::string& name)
@@ -205,11 +173,7 @@ std::string ParseLevels(std::string_view jsonText, const TownLayout& town, std::
 {
     const std::string file(shownName);
     Json root;
-    try {
-        root = Json::parse(jsonText.begin(), jsonText.end());
-    } catch (const Json::parse_error& e) {
-        return file + ": not valid JSON: " + e.what();
-    }
+    if (std::string error = engine::json::Parse(jsonText, file, root); !error.empty()) return error;
     if (!root.is_object()) return file + ": must be an object with a 'levels' array";
     const auto list = root.find("levels");
     if (list == root.end()) return file + ": field 'levels' is missing";

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LevelsFileTest,
     ::testing::Values(
         BadLevels{"not json", "{\"levels\": [", "not valid JSON"},
+        BadLevels{"number beyond a double", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": 1e400"),
+                  "not valid JSON"},
         BadLevels{"no list", "{}", "field 'levels' is missing"},
         BadLevels{"empty list", "{\"levels\": []}", "has no entries"},
         BadLevels{"negative time", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": -5"),
