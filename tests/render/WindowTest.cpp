@@ -541,3 +541,45 @@ TEST_F(UiWindowTest, AShownAdCoversTheScreenAndTakesTheClick)
     EXPECT_EQ(widgets.lowerClicks, 1);
     engine::AdsSecondary::ResetForTests();
 }
+
+// --- Gamepad ---
+
+TEST_F(WindowFixture, AGamepadDrivesThroughTheSameKeys)
+{
+    // An offscreen window never has the focus, and SDL drops pad input of unfocused programs.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    OpenWindow();
+    if (!window) return;
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    Boot({{"Empty", [](engine::Scene&) {}}});
+    Frames(2);  // the window opens the pad when SDL reports it
+    if (!SDL_IsGameController(index)) {
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(index);
+        GTEST_SKIP() << "SDL gives the virtual joystick no controller mapping";
+    }
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 1);
+    Frames(2);
+    EXPECT_TRUE(engine::Input::GetKey(engine::Key::Up));
+    EXPECT_TRUE(engine::Input::GetKey(engine::Key::Left));
+    EXPECT_TRUE(engine::Input::GetKey(engine::Key::Space));
+    EXPECT_FALSE(engine::Input::GetKey(engine::Key::Down));
+    EXPECT_EQ(window->TiltSource(), "gamepad stick");
+    EXPECT_LT(engine::Input::acceleration().x, -0.3f);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);  // a raw trigger rests at the bottom
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 0);
+    Frames(2);
+    EXPECT_FALSE(engine::Input::GetKey(engine::Key::Up));
+    EXPECT_FALSE(engine::Input::GetKey(engine::Key::Left));
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    Frames(2);
+    EXPECT_EQ(window->TiltSource(), "mouse left/right");
+}
