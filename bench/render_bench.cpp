@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     settings.width = width;
     settings.height = height;
     settings.audio = false;
+    settings.keepFrames = !screenshot.empty();  // measured as a person plays unless a picture is wanted
     std::string error;
     auto window = render::Window::Open(settings, error);
     if (!window) {

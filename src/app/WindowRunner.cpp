@@ -13,6 +13,8 @@ std::unique_ptr<WindowRunner> WindowRunner::Open(const Options& options, std::st
     settings.width = options.width;
     settings.height = options.height;
     settings.vsync = !options.noVsync;
+    // Only runs that may take a screenshot pay for keeping each frame.
+    settings.keepFrames = !options.screenshot.empty() || !options.script.empty();
     std::unique_ptr<WindowRunner> runner(new WindowRunner());
     runner->win = render::Window::Open(settings, error);
     if (!runner->win) return nullptr;

@@ -133,6 +133,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     if (!context) return false;
     SDL_GL_MakeCurrent(window, context);
     fullscreenOn = settings.fullscreen;
+    keepFrames = settings.keepFrames;
     SetVsync(settings.vsync);
 
     imgui = ImGui::CreateContext();
@@ -533,11 +534,11 @@ void Window::Render(engine::Scene& scene)
     const auto start = Clock::now();
     double glMs = 0;
     SDL_GL_MakeCurrent(window, context);
-    EnsureFramebuffer();
+    if (keepFrames) EnsureFramebuffer();
 
     sceneGather.Gather(scene, static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight));
     auto t = Clock::now();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
     DrawStats stats;
     sceneRenderer->Draw(sceneGather, pixelWidth, pixelHeight, stats);
     glMs += MsSince(t);
@@ -561,10 +562,12 @@ void Window::Render(engine::Scene& scene)
 
     t = Clock::now();
     imguiGl->Draw(*ImGui::GetDrawData(), pixelWidth, pixelHeight);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, 0, 0, pixelWidth, pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (keepFrames) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, 0, 0, pixelWidth, pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     SDL_GL_SwapWindow(window);
     glMs += MsSince(t);
     frameDrawn = true;
@@ -632,6 +635,10 @@ std::vector<unsigned char> Window::ReadPixels(int& w, int& h)
 bool Window::Screenshot(const std::string& path, std::string& error)
 {
     int w = 0, h = 0;
+    if (!keepFrames) {
+        error = "this window does not keep its frames (WindowSettings::keepFrames is off)";
+        return false;
+    }
     const std::vector<unsigned char> pixels = ReadPixels(w, h);
     if (pixels.empty()) {
         error = "no frame has been drawn yet";

@@ -44,6 +44,9 @@ struct WindowSettings {
     bool vsync = true;
     bool fullscreen = false;
     bool audio = true;  // false: keep the counting backend (tests)
+    // Keep each frame in our own framebuffer so screenshots can read it after it was shown (scripts,
+    // --screenshot, tests). Off, frames go straight to the window: one full-frame copy less.
+    bool keepFrames = false;
     std::string title = "Bus Drive";
 };
 
@@ -63,10 +66,10 @@ public:
     void Attach(engine::Engine& engine);
     void Detach();
 
-    // Writes the last drawn frame as a PNG. False, with the reason, if nothing was drawn or the
-    // file cannot be written.
+    // Writes the last drawn frame as a PNG. False, with the reason, if nothing was drawn, frames
+    // are not kept (WindowSettings::keepFrames) or the file cannot be written.
     bool Screenshot(const std::string& path, std::string& error);
-    // RGBA rows, top row first, of the last drawn frame.
+    // RGBA rows, top row first, of the last drawn frame (empty unless frames are kept).
     std::vector<unsigned char> ReadPixels(int& width, int& height);
 
     bool CloseRequested() const { return closeRequested; }
@@ -121,8 +124,9 @@ private:
     std::unique_ptr<SdlAudio> audio;
     engine::Engine* attached = nullptr;
 
-    // The frame is drawn into our own framebuffer and copied to the window, so a screenshot can
-    // read it back at any time after the frame, not only before the buffer swap.
+    // With keepFrames the frame is drawn into our own framebuffer and copied to the window, so a
+    // screenshot can read it back at any time after the frame, not only before the buffer swap.
+    bool keepFrames = false;
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     int fboWidth = 0, fboHeight = 0;
     bool frameDrawn = false;

@@ -38,6 +38,7 @@ protected:
         s.height = height;
         s.vsync = false;
         s.audio = false;
+        s.keepFrames = true;
         std::string error;
         window = render::Window::Open(s, error);
         if (!window) GTEST_SKIP() << "no GL window here: " << error;

@@ -389,6 +389,7 @@ TEST_F(WindowFixture, NoAudioDeviceLeavesTheCountingBackendAndALogLine)
     engine::Log::Capture log;
     render::WindowSettings s;
     s.vsync = false;
+    s.keepFrames = true;
     std::string error;
     window = render::Window::Open(s, error);
     setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
@@ -582,4 +583,18 @@ TEST_F(WindowFixture, AGamepadDrivesThroughTheSameKeys)
     SDL_JoystickDetachVirtual(index);
     Frames(2);
     EXPECT_EQ(window->TiltSource(), "mouse left/right");
+}
+
+TEST_F(WindowFixture, AWindowThatKeepsNoFramesSaysSoWhenAskedForAScreenshot)
+{
+    render::WindowSettings s;
+    s.vsync = false;
+    s.audio = false;
+    std::string error;
+    window = render::Window::Open(s, error);
+    if (!window) GTEST_SKIP() << "no GL window here: " << error;
+    Boot({{"Empty", [](engine::Scene&) {}}});
+    Frames(1);
+    EXPECT_FALSE(window->Screenshot(testing::TempDir() + "/never.png", error));
+    EXPECT_NE(error.find("keepFrames"), std::string::npos) << error;
 }
