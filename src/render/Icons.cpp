@@ -66,12 +66,16 @@ void Star(const Pen& p)
         const float r = i % 2 == 0 ? 0.48f : 0.2f;
         pts[i] = p.P(0.5f + r * std::cos(a), 0.53f + r * std::sin(a));
     }
-    // A star is not convex: fill it as five points around a convex pentagon.
+    // A star is not convex: fill it as five points around a convex pentagon, without the
+    // anti-aliased fringe, which would draw the seams between the pieces as faint lines.
+    const ImDrawListFlags flags = p.list->Flags;
+    p.list->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (int i = 0; i < 10; i += 2)
         p.list->AddTriangleFilled(pts[(i + 9) % 10], pts[i], pts[(i + 1) % 10], p.color);
     ImVec2 inner[5];
     for (int i = 0; i < 5; ++i) inner[i] = pts[i * 2 + 1];
     p.list->AddConvexPolyFilled(inner, 5, p.color);
+    p.list->Flags = flags;
 }
 void Lock(const Pen& p)
 {
