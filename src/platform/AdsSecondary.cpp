@@ -59,7 +59,8 @@ SceneObject* MakeOverlay(Scene& scene)
     SceneObject& root = scene.CreateObject("SecondaryAd");
     root.AddComponent<Canvas>().sortOrder = 1000;  // over every screen of the game
     auto& rect = root.AddComponent<UiRect>();
-    rect.size = {kCanvasWidth, kCanvasHeight};
+    rect.stretch = true;
+    rect.size = {0, 0};
 
     SceneObject& shade = scene.CreateObject("Background", &root);
     auto& shadeRect = shade.AddComponent<UiRect>();

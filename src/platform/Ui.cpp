@@ -9,7 +9,7 @@ namespace engine {
 
 Rect UiRect::CanvasRect() const
 {
-    Rect parentRect{0, 0, kCanvasWidth, kCanvasHeight};
+    Rect parentRect{0, 0, CanvasExtent::size.x, CanvasExtent::size.y};
     Vector3 parentScale = Vector3::One();
     if (Transform* p = transform().parent())
         if (auto* pr = p->object().GetComponent<UiRect>()) {
@@ -19,10 +19,8 @@ Rect UiRect::CanvasRect() const
     const Vector3 s = Vector3::Scale(parentScale, transform().localScale);
     const Vector3& lp = transform().localPosition;
     float w = size.x * std::abs(s.x), h = size.y * std::abs(s.y);
-    if (stretch) {
-        w = parentRect.width + size.x * std::abs(s.x);
-        h = parentRect.height + size.y * std::abs(s.y);
-    }
+    if (stretch || stretchWidth) w = parentRect.width + size.x * std::abs(s.x);
+    if (stretch) h = parentRect.height + size.y * std::abs(s.y);
     const float ax = parentRect.x + parentRect.width * anchor.x + lp.x * parentScale.x;
     const float ay = parentRect.y + parentRect.height * anchor.y + lp.y * parentScale.y;
     return {ax - w * pivot.x, ay - h * pivot.y, w, h};

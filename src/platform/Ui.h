@@ -19,13 +19,20 @@ namespace engine {
 constexpr float kCanvasWidth = 1280.0f;
 constexpr float kCanvasHeight = 720.0f;
 
+// The canvas as the window shows it: the reference canvas grown along the window's longer side, so
+// edge anchors reach the window's edges and nothing laid out for 1280x720 is ever cut off. The front
+// end sets it from the window's shape; headless runs keep the reference size.
+struct CanvasExtent {
+    static inline Vector2 size{kCanvasWidth, kCanvasHeight};
+};
+
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // canvas units, origin bottom left
     bool Contains(const Vector2& p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
     Vector2 Center() const { return {x + width / 2, y + height / 2}; }
 };
 
-// Marks the root of a UI tree; its rect is the whole canvas.
+// Marks the root of a UI tree; a stretched root rect covers the whole canvas extent.
 class Canvas : public Component {
 public:
     int sortOrder = 0;
@@ -36,7 +43,8 @@ public:
     Vector2 anchor{0.5f, 0.5f};  // point of the parent rect, 0..1 on each axis
     Vector2 size{100, 100};
     Vector2 pivot{0.5f, 0.5f};
-    bool stretch = false;  // fill the parent rect (size then adds to it)
+    bool stretch = false;       // fill the parent rect (size then adds to it)
+    bool stretchWidth = false;  // span the parent's width only (size.x then adds to it)
     Rect CanvasRect() const;
     void Describe(nlohmann::ordered_json& out) const override;
 };

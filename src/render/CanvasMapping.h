@@ -1,8 +1,9 @@
 #pragma once
-// Where the 1280x720 reference canvas sits in the window: scaled uniformly by the smaller of the two
-// ratios and centred, so the whole canvas is always visible, whatever the window's shape (16:9, 4:3,
-// 21:9); the 3D picture fills the bands beside or above it. Canvas units have their origin bottom
-// left with +y up; window points have theirs top left with +y down.
+// How the canvas fills the window: the 1280x720 reference canvas is scaled uniformly by the smaller
+// of the two ratios, and the canvas extent grows along the other side to fill the window exactly
+// (16:9, 4:3, 21:9 alike), so edge-anchored widgets sit at the window's edges and nothing laid out
+// for the reference size is cut off. Canvas units have their origin bottom left with +y up; window
+// points have theirs top left with +y down.
 #include <algorithm>
 
 #include "platform/Math.h"
@@ -17,8 +18,8 @@ struct WindowRect {
 };
 
 struct CanvasMapping {
-    float scale = 1;             // window points per canvas unit
-    float offsetX = 0, offsetY = 0;  // window position of the canvas's top left corner
+    float scale = 1;  // window points per canvas unit
+    float canvasWidth = engine::kCanvasWidth, canvasHeight = engine::kCanvasHeight;  // the extent, canvas units
     float windowWidth = engine::kCanvasWidth, windowHeight = engine::kCanvasHeight;
 
     static CanvasMapping For(float windowWidth, float windowHeight)
@@ -27,18 +28,18 @@ struct CanvasMapping {
         m.windowWidth = windowWidth;
         m.windowHeight = windowHeight;
         m.scale = std::max(std::min(windowWidth / engine::kCanvasWidth, windowHeight / engine::kCanvasHeight), 1e-4f);
-        m.offsetX = (windowWidth - engine::kCanvasWidth * m.scale) * 0.5f;
-        m.offsetY = (windowHeight - engine::kCanvasHeight * m.scale) * 0.5f;
+        m.canvasWidth = windowWidth / m.scale;
+        m.canvasHeight = windowHeight / m.scale;
         return m;
     }
 
     engine::Vector2 ToWindow(const engine::Vector2& canvas) const
     {
-        return {offsetX + canvas.x * scale, offsetY + (engine::kCanvasHeight - canvas.y) * scale};
+        return {canvas.x * scale, (canvasHeight - canvas.y) * scale};
     }
     engine::Vector2 ToCanvas(const engine::Vector2& window) const
     {
-        return {(window.x - offsetX) / scale, engine::kCanvasHeight - (window.y - offsetY) / scale};
+        return {window.x / scale, canvasHeight - window.y / scale};
     }
     WindowRect ToWindow(const engine::Rect& r) const
     {

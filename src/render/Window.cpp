@@ -176,6 +176,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
 Window::~Window()
 {
     Detach();
+    engine::CanvasExtent::size = {engine::kCanvasWidth, engine::kCanvasHeight};
     if (audio) {
         engine::Audio::SetBackend(nullptr);
         audio.reset();
@@ -239,6 +240,7 @@ void Window::UpdateSizes()
     pixelWidth = std::max(pixelWidth, 1);
     pixelHeight = std::max(pixelHeight, 1);
     canvasMapping = CanvasMapping::For(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    engine::CanvasExtent::size = {canvasMapping.canvasWidth, canvasMapping.canvasHeight};
 }
 
 Vector2 Window::PointsToCanvas(float x, float y) const
@@ -500,7 +502,7 @@ void Window::UpdateTilt()
     // a window edge, tilts 0.4 g, the controller's full lock.
     float x = 0;
     if (!pads.empty()) x = padSteer * 0.4f;
-    else x = std::clamp((mouseCanvas.x / engine::kCanvasWidth - 0.5f) * 0.8f, -0.4f, 0.4f);
+    else x = std::clamp((mouseCanvas.x / canvasMapping.canvasWidth - 0.5f) * 0.8f, -0.4f, 0.4f);
     engine::Input::SetAcceleration({x, 0, -1}, false);
 }
 

@@ -54,6 +54,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     engine::SceneObject* hud = scene.Find("Canvas/GamePlay");
     if (!hud) return;
     SceneObject& controls = MakeRect(*hud, "DriveControls", {0, 0}, {1280, 720});
+    FillParent(controls);
     auto& mobile = controls.AddComponent<MobileControls>();
     mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
     engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,

@@ -72,6 +72,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
 
     // Danger flash: a red wash over the whole screen, drawn under the panels that follow.
     auto& danger = MakeImage(hud, "DangerSheet", {0, 0}, {1280, 720}, engine::Color(0.85f, 0.1f, 0.1f, 0.35f));
+    FillParent(danger.object());
     screen.dangerSheet = &danger.object();
     danger.object().SetActive(false);
 
@@ -112,7 +113,7 @@ GamePause& BuildPause(SceneObject& canvas)
     auto& screen = pause.AddComponent<GamePause>();
     screen.Name = SCREEN_NAME::PAUSE;
     screen.isTimeScaleSetZero = true;
-    MakeImage(pause, "Dim", {0, 0}, {1280, 720}, palette::kDim);
+    FillParent(MakeImage(pause, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
     MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
     MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood, [&screen] { screen.OnResumeButton(); });
     MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
@@ -128,7 +129,7 @@ GameOver& BuildGameOver(SceneObject& canvas)
     auto& screen = over.AddComponent<GameOver>();
     screen.Name = SCREEN_NAME::GAME_OVER;
     screen.isTimeScaleSetZero = true;
-    MakeImage(over, "Dim", {0, 0}, {1280, 720}, palette::kDim);
+    FillParent(MakeImage(over, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
     MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
     MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
                [&screen] { screen.OnRestartButton(); });
@@ -146,7 +147,7 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     screen.Name = SCREEN_NAME::LEVEL_COMPLETE;
     // Not frozen: the stars come in on waits and tweens of game time.
     screen.isTimeScaleSetZero = false;
-    MakeImage(panel, "Dim", {0, 0}, {1280, 720}, palette::kDim);
+    FillParent(MakeImage(panel, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
 
     SceneObject& dialogue = MakeRect(panel, "DialogueBG", {0, 0}, {760, 520});
     MakeImage(dialogue, "Background", {0, 0}, {760, 520}, palette::kPanel, kCenter,

@@ -49,7 +49,7 @@ Screen& MakePanel(SceneObject& canvas, const std::string& name, SCREEN_NAME id)
 
 void MakeBackdrop(SceneObject& panel, const std::string& title, Color color = Color::Hex(0x1b3a57))
 {
-    MakeImage(panel, "Background", {0, 0}, {1280, 720}, color);
+    FillParent(MakeImage(panel, "Background", {0, 0}, {1280, 720}, color).object());
     MakeText(panel, "Title", title, {0, -30}, {900, 90}, 56, palette::kPrimary, kTop).bold = true;
 }
 
@@ -71,7 +71,7 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
 {
     auto& menu = MakePanel<MainMenu>(canvas, "MainMenu", SCREEN_NAME::MAIN_MENU);
     SceneObject& panel = menu.object();
-    MakeImage(panel, "Background", {0, 0}, {1280, 720}, Color::Hex(0x1b3a57));
+    FillParent(MakeImage(panel, "Background", {0, 0}, {1280, 720}, Color::Hex(0x1b3a57)).object());
     auto& title = MakeText(panel, "Title", "BUS DRIVE", {0, 190}, {900, 120}, 84, palette::kPrimary);
     title.bold = true;
     menu.titleImage = &title.object();
@@ -90,6 +90,7 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
 
     // The top bar rides on the main menu, so its star total is read again each time the menu shows.
     SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, 80}, kTop);
+    SpanParentWidth(bar);
     bar.AddComponent<engine::Image>().color = palette::kPanel;
     auto& topBar = bar.AddComponent<UITopBar>();
     MakeImage(bar, "StarIcon", {30, 0}, {48, 48}, palette::kStar, kLeft, engine::Image::Shape::Icon, "star");
@@ -175,7 +176,7 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
     auto& showcase = MakePanel<SelectionMenu>(canvas, "SelectionMenu", SCREEN_NAME::SELECTION_MENU);
     SceneObject& panel = showcase.object();
     // No full backdrop: the turning model shows through the middle of the panel.
-    MakeImage(panel, "TitleBar", {0, 0}, {1280, 110}, palette::kPanel, kTop);
+    SpanParentWidth(MakeImage(panel, "TitleBar", {0, 0}, {1280, 110}, palette::kPanel, kTop).object());
     MakeText(panel, "Title", "CHOOSE YOUR BUS", {0, -30}, {900, 70}, 50, palette::kPrimary, kTop).bold = true;
     showcase.selectionVehicles = std::move(models);
 

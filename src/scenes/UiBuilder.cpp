@@ -7,7 +7,8 @@ SceneObject& MakeCanvas(engine::Scene& scene, std::string name)
     SceneObject& canvas = scene.CreateObject(std::move(name));
     canvas.AddComponent<engine::Canvas>();
     auto& rect = canvas.AddComponent<engine::UiRect>();
-    rect.size = {engine::kCanvasWidth, engine::kCanvasHeight};
+    rect.stretch = true;
+    rect.size = {0, 0};
     return canvas;
 }
 
@@ -21,6 +22,20 @@ SceneObject& MakeRect(SceneObject& parent, std::string name, Vector2 position, V
     rect.pivot = anchor;
     o.transform.localPosition = {position.x, position.y, 0};
     return o;
+}
+
+void FillParent(SceneObject& o)
+{
+    auto* rect = o.GetComponent<engine::UiRect>();
+    rect->stretch = true;
+    rect->size = {0, 0};
+}
+
+void SpanParentWidth(SceneObject& o)
+{
+    auto* rect = o.GetComponent<engine::UiRect>();
+    rect->stretchWidth = true;
+    rect->size.x = 0;
 }
 
 SceneObject& MakeFill(SceneObject& parent, std::string name)

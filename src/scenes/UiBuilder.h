@@ -45,6 +45,9 @@ SceneObject& MakeCanvas(engine::Scene& scene, std::string name = "Canvas");
 SceneObject& MakeRect(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Vector2 anchor = kCenter);
 // A group that fills its parent.
 SceneObject& MakeFill(SceneObject& parent, std::string name);
+// Full-screen washes and edge bars follow the window's shape, not the reference canvas's.
+void FillParent(SceneObject& o);
+void SpanParentWidth(SceneObject& o);
 // A rect with an Image.
 engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Color color,
                          Vector2 anchor = kCenter, engine::Image::Shape shape = engine::Image::Shape::Rectangle,

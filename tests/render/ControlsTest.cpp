@@ -67,17 +67,20 @@ TEST_F(DrivingControlsTest, TheWheelTurnsWithTheFingerAndComesBackWhenLetGo)
     EXPECT_FLOAT_EQ(engine::VehicleInputs::wheel, -0.5f);
 }
 
-TEST(CanvasMappingTest, KeepsTheWholeCanvasInsideAnyWindowShape)
+TEST(CanvasMappingTest, TheExtentFillsAnyWindowShapeAndHoldsTheReferenceCanvas)
 {
     for (auto [w, h] : {std::pair{1280.f, 720.f}, {1920.f, 1080.f}, {1024.f, 768.f}, {2560.f, 1080.f}, {720.f, 1280.f}}) {
         const auto m = render::CanvasMapping::For(w, h);
-        const render::WindowRect all = m.ToWindow(engine::Rect{0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
-        EXPECT_GE(all.x, -0.01f);
-        EXPECT_GE(all.y, -0.01f);
-        EXPECT_LE(all.Right(), w + 0.01f);
-        EXPECT_LE(all.Bottom(), h + 0.01f);
-        // One side always fills the window, and the mapping goes both ways.
-        EXPECT_TRUE(std::abs(all.width - w) < 0.5f || std::abs(all.height - h) < 0.5f);
+        const render::WindowRect all = m.ToWindow(engine::Rect{0, 0, m.canvasWidth, m.canvasHeight});
+        EXPECT_NEAR(all.x, 0, 0.01f);
+        EXPECT_NEAR(all.y, 0, 0.01f);
+        EXPECT_NEAR(all.Right(), w, 0.01f);
+        EXPECT_NEAR(all.Bottom(), h, 0.01f);
+        // The reference canvas always fits, and fills one side exactly.
+        EXPECT_GE(m.canvasWidth, engine::kCanvasWidth - 0.01f);
+        EXPECT_GE(m.canvasHeight, engine::kCanvasHeight - 0.01f);
+        EXPECT_TRUE(std::abs(m.canvasWidth - engine::kCanvasWidth) < 0.01f ||
+                    std::abs(m.canvasHeight - engine::kCanvasHeight) < 0.01f);
         const Vector2 back = m.ToCanvas(m.ToWindow(Vector2{100, 650}));
         EXPECT_NEAR(back.x, 100, 1e-3);
         EXPECT_NEAR(back.y, 650, 1e-3);
