@@ -36,6 +36,7 @@
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/PhysicsInternal.h"
 #include "platform/Preferences.h"
 #include "platform/Time.h"
 #include "platform/Vehicle.h"
@@ -252,32 +253,6 @@ private:
             }
         }
     }
-    struct SkipChassis : btVehicleRaycaster {
-        btDynamicsWorld* world;
-        const btCollisionObject* self;
-        SkipChassis(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
-        void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
-        {
-            struct Callback : btCollisionWorld::ClosestRayResultCallback {
-                const btCollisionObject* self;
-                Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                    : ClosestRayResultCallback(a, b), self(s)
-                {
-                }
-                bool needsCollision(btBroadphaseProxy* proxy) const override
-                {
-                    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                    return o != self && o->hasContactResponse();
-                }
-            } ray(from, to, self);
-            world->rayTest(from, to, ray);
-            if (!ray.hasHit()) return nullptr;
-            result.m_hitPointInWorld = ray.m_hitPointWorld;
-            result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-            result.m_distFraction = ray.m_closestHitFraction;
-            return const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
-        }
-    };
     void AddBus(engine::Scene& scene)
     {
         engine::VehicleController& controller = *scene.FindFirst<engine::VehicleController>();
@@ -301,7 +276,7 @@ private:
         chassis->setActivationState(DISABLE_DEACTIVATION);
         world->addRigidBody(chassis.get());
 
-        raycaster = std::make_unique<SkipChassis>(world.get(), chassis.get());
+        raycaster = std::make_unique<engine::ChassisSkippingRaycaster>(world.get(), chassis.get());
         btRaycastVehicle::btVehicleTuning tuning;
         tuning.m_suspensionStiffness = s.suspensionStiffness;
         tuning.m_suspensionDamping = s.suspensionDamping;
@@ -477,7 +452,7 @@ private:
     std::vector<btCollisionObject*> walkerVolumes;
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btRigidBody> chassis;
-    std::unique_ptr<SkipChassis> raycaster;
+    std::unique_ptr<engine::ChassisSkippingRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
     std::vector<bool> driven;
     dtNavMesh* mesh = nullptr;

@@ -116,4 +116,37 @@ struct BodyRecord : PhysicsRecord {
     Pose written;  // the object's pose as we last left it; anything else is a teleport
 };
 
+// Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never
+// works; this one skips the chassis, triggers and anything that is not a rigid body.
+struct ChassisSkippingRaycaster : btVehicleRaycaster {
+    btDynamicsWorld* world;
+    const btCollisionObject* self;
+
+    ChassisSkippingRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            const btCollisionObject* self;
+            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+                : ClosestRayResultCallback(a, b), self(s)
+            {
+            }
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                return o != self && o->hasContactResponse() && btRigidBody::upcast(o) != nullptr;
+            }
+        } ray(from, to, self);
+        world->rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
+        if (!body) return nullptr;
+        result.m_hitPointInWorld = ray.m_hitPointWorld;
+        result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        result.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btRigidBody*>(body);  // the vehicle applies friction impulses to it
+    }
+};
+
 }  // namespace engine
