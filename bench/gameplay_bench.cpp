@@ -220,7 +220,10 @@ private:
     btCollisionObject& AddObject(btCollisionShape* shape, const btTransform& pose, bool trigger)
     {
         shapes.emplace_back(shape);
-        auto o = std::make_unique<btCollisionObject>();
+        // Solid statics are bodies of mass 0, as in the engine: the wheels stand only on bodies.
+        std::unique_ptr<btCollisionObject> o;
+        if (trigger) o = std::make_unique<btCollisionObject>();
+        else o = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape));
         o->setCollisionShape(shape);
         o->setWorldTransform(pose);
         if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
