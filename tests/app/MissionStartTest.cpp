@@ -144,6 +144,21 @@ TEST(MissionOptions, OutOfRangeValuesPrintTheUsageAndExitTwo)
     }
 }
 
+TEST(ProgramOptions, BadValuesAndAFlowThisBuildLacksExitTwoWithAMessage)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--flow", "simple"}, {"--flow", "other"}, {"--frames", "0"}, {"--seconds", "-1"}, {"--bogus"}}) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const ParseResult r = Parse(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(r.options) << args[0];
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_NE(err.find(args[0]), std::string::npos) << "the message names the option: " << err;
+    }
+}
+
 TEST(ContentAtStartUp, BrokenOrMissingFilesStopTheProgramWithExitTwo)
 {
     const auto assets = AssetsCopy("busdrive-start-assets");
