@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         MissionFixture::SetUp();
-        spec.levelTimes = std::vector<float>(10, 100.0f);
+        setup.levelTimes = std::vector<float>(10, 100.0f);
     }
     // Finishes the current level as the vehicle would, with these results.
     void Complete(int stars, int remaining)

@@ -25,7 +25,7 @@
 #include "ui/FrameScreens.h"
 #include "ui/UIManager.h"
 
-struct MissionSpec {
+struct MissionSetup {
     std::vector<float> levelTimes{100};  // one level per entry
     int passengers = 2;
     int vehicles = 1;
@@ -33,9 +33,9 @@ struct MissionSpec {
 
 class MissionFixture : public GameFixture {
 protected:
-    MissionSpec spec;
+    MissionSetup setup;
 
-    static void BuildMission(engine::Scene& s, const MissionSpec& spec)
+    static void BuildMission(engine::Scene& s, const MissionSetup& setup)
     {
         using namespace engine;
         ::AddGameManager(s);
@@ -45,10 +45,10 @@ protected:
         freeRide.transform.localPosition = {50, 0, 50};
         controller.freeRidePoint = &freeRide;
 
-        for (size_t i = 0; i < spec.levelTimes.size(); ++i) {
+        for (size_t i = 0; i < setup.levelTimes.size(); ++i) {
             SceneObject& levelObj = s.CreateObject("Level" + std::to_string(i + 1));
             auto& level = levelObj.AddComponent<Level>();
-            level.LevelTime = spec.levelTimes[i];
+            level.LevelTime = setup.levelTimes[i];
             s.CreateObject("PlayerSpawningPoint", &levelObj).transform.localPosition = {0, 0, -30};
             SceneObject& pickup = s.CreateObject("PickupPoint", &levelObj);
             pickup.tag = "PickupPoint";
@@ -59,7 +59,7 @@ protected:
             destination.transform.localPosition = {0, 0, 80};
             destination.AddComponent<BoxCollider>(Vector3{6, 4, 6}).isTrigger = true;
             SceneObject& group = s.CreateObject("Passengers", &levelObj);
-            for (int p = 0; p < spec.passengers; ++p) {
+            for (int p = 0; p < setup.passengers; ++p) {
                 SceneObject& person = s.CreateObject("Passenger" + std::to_string(p + 1), &group);
                 person.tag = "Passenger";
                 person.transform.localPosition = {8.0f + 2.0f * static_cast<float>(p), 0, 0};
@@ -69,7 +69,7 @@ protected:
             levelObj.SetActive(false);
             controller.levels.emplace_back(&level);
         }
-        for (int v = 0; v < spec.vehicles; ++v) {
+        for (int v = 0; v < setup.vehicles; ++v) {
             SceneObject& bus = s.CreateObject("Bus" + std::to_string(v + 1));
             bus.tag = "Player";
             auto& body = bus.AddComponent<RigidBody>();
@@ -92,7 +92,7 @@ protected:
     // given status and level, and runs the first frame (the controller's set-up).
     void BootMission(int level = 1, GAME_STATUS status = GAME_STATUS::GAME_PLAY, int vehicle = 1)
     {
-        const MissionSpec s = spec;
+        const MissionSetup s = setup;
         engine::Time::Reset();
         Boot({[](engine::Scene& sc) { ::AddGameManager(sc); }, [](engine::Scene& sc) { ::AddGameManager(sc); },
               [s](engine::Scene& sc) { BuildMission(sc, s); }},

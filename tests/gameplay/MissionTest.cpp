@@ -44,7 +44,7 @@ TEST_F(MissionTest, PickupOutsidePlayDoesNothingAndLaterStartsTheBoarding)
 
 TEST_F(MissionTest, BoardingVibratesEachTimeAndTheLastReleasesTheBusToTheDestination)
 {
-    spec.passengers = 3;
+    setup.passengers = 3;
     BootMission();
     Enter(*level().PickupPoint.Get());
     Frames(1, kFrame);
@@ -211,7 +211,7 @@ TEST_F(MissionTest, ABusOfSeveralCollidersEntersAVolumeOnce)
 
 TEST_F(MissionTest, ChangeCarWithEveryoneAboardCanStillFinish)
 {
-    spec.vehicles = 2;
+    setup.vehicles = 2;
     BootMission();
     BoardEveryone();
     Player* first = &player();
@@ -253,7 +253,7 @@ TEST_F(MissionTest, PauseThenResumeRestoresTheHudWithoutInstructions)
 
 TEST_F(MissionTest, RestartAfterGameOverKeepsTheLevel)
 {
-    spec.levelTimes = {100, 100, 100, 100, 3};
+    setup.levelTimes = {100, 100, 100, 100, 3};
     BootMission(5);
     Run(3.1f);
     ASSERT_EQ(gm().gameStatus, GAME_STATUS::GAME_OVER);
