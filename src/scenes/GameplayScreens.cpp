@@ -159,10 +159,10 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
         star.object().SetActive(false);
         screen.stars.emplace_back(&star.object());
     }
-    // The trophy: a gold medal with a star on it.
+    // The trophy: a gold cup on a round badge.
     auto& trophy = MakeImage(dialogue, "Trophy", {290, 100}, {96, 96}, palette::kPrimary, kCenter,
                              engine::Image::Shape::Circle);
-    MakeImage(trophy.object(), "Icon", {0, 0}, {60, 60}, palette::kPanel, kCenter, engine::Image::Shape::Icon, "star");
+    MakeImage(trophy.object(), "Icon", {0, 0}, {60, 60}, palette::kPanel, kCenter, engine::Image::Shape::Icon, "trophy");
     trophy.object().SetActive(false);
     screen.trophy = &trophy;
     MakeText(dialogue, "TimeLabel", "TIME", {0, 10}, {300, 30}, 22, palette::kMuted);
