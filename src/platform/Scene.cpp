@@ -419,26 +419,16 @@ bool Scene::Ready(const RoutineRecord& record, bool endOfFrame) const
     return false;
 }
 
-void Scene::ResumeRoutines()
-{
-    ++routinePassDepth;
-    const size_t n = routines.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineRecord& r = *routines[i];
-        if (r.dead) continue;
-        if (r.state->stopRequested || !r.runsOnLife->alive ||
-            (r.co.promise().subject && !r.co.promise().subject->alive)) {
-            r.dead = true;
-            r.state->finished = true;
-            continue;
-        }
-        if (Ready(r, false)) Resume(r);
-    }
-    --routinePassDepth;
-}
+void Scene::ResumeRoutines() { ResumePass(false); }
 
 void Scene::ResumeEndOfFrame()
 {
+    ResumePass(true);
+    if (routinePassDepth == 0) SweepRoutines();
+}
+
+void Scene::ResumePass(bool endOfFrame)
+{
     ++routinePassDepth;
     const size_t n = routines.size();
     for (size_t i = 0; i < n; ++i) {
@@ -450,10 +440,9 @@ void Scene::ResumeEndOfFrame()
             r.state->finished = true;
             continue;
         }
-        if (Ready(r, true)) Resume(r);
+        if (Ready(r, endOfFrame)) Resume(r);
     }
     --routinePassDepth;
-    if (routinePassDepth == 0) SweepRoutines();
 }
 
 void Scene::SweepRoutines()

@@ -147,6 +147,7 @@ private:
     }
     void QueueStart(Component& component);
     void Resume(RoutineRecord& record);
+    void ResumePass(bool endOfFrame);
     bool Ready(const RoutineRecord& record, bool endOfFrame) const;
     void SweepRoutines();
     void CancelScheduledOnObject(const SceneObject& object);

@@ -71,8 +71,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     refill.SetActive(false);
 
     // Danger flash: a red wash over the whole screen, drawn under the panels that follow.
-    auto& danger = MakeImage(hud, "DangerSheet", {0, 0}, {1280, 720}, engine::Color(0.85f, 0.1f, 0.1f, 0.35f));
-    FillParent(danger.object());
+    auto& danger = MakeWash(hud, "DangerSheet", engine::Color(0.85f, 0.1f, 0.1f, 0.35f));
     screen.dangerSheet = &danger.object();
     danger.object().SetActive(false);
 
@@ -113,7 +112,7 @@ GamePause& BuildPause(SceneObject& canvas)
     auto& screen = pause.AddComponent<GamePause>();
     screen.Name = SCREEN_NAME::PAUSE;
     screen.isTimeScaleSetZero = true;
-    FillParent(MakeImage(pause, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
+    MakeWash(pause, "Dim", palette::kDim);
     MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
     MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood, [&screen] { screen.OnResumeButton(); });
     MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
@@ -129,7 +128,7 @@ GameOver& BuildGameOver(SceneObject& canvas)
     auto& screen = over.AddComponent<GameOver>();
     screen.Name = SCREEN_NAME::GAME_OVER;
     screen.isTimeScaleSetZero = true;
-    FillParent(MakeImage(over, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
+    MakeWash(over, "Dim", palette::kDim);
     MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
     MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
                [&screen] { screen.OnRestartButton(); });
@@ -147,7 +146,7 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     screen.Name = SCREEN_NAME::LEVEL_COMPLETE;
     // Not frozen: the stars come in on waits and tweens of game time.
     screen.isTimeScaleSetZero = false;
-    FillParent(MakeImage(panel, "Dim", {0, 0}, {1280, 720}, palette::kDim).object());
+    MakeWash(panel, "Dim", palette::kDim);
 
     SceneObject& dialogue = MakeRect(panel, "DialogueBG", {0, 0}, {760, 520});
     MakeImage(dialogue, "Background", {0, 0}, {760, 520}, palette::kPanel, kCenter,

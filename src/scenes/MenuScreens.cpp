@@ -49,7 +49,7 @@ Screen& MakePanel(SceneObject& canvas, const std::string& name, SCREEN_NAME id)
 
 void MakeBackdrop(SceneObject& panel, const std::string& title, Color color = Color::Hex(0x1b3a57))
 {
-    FillParent(MakeImage(panel, "Background", {0, 0}, {1280, 720}, color).object());
+    MakeWash(panel, "Background", color);
     MakeText(panel, "Title", title, {0, -30}, {900, 90}, 56, palette::kPrimary, kTop).bold = true;
 }
 
@@ -71,7 +71,7 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
 {
     auto& menu = MakePanel<MainMenu>(canvas, "MainMenu", SCREEN_NAME::MAIN_MENU);
     SceneObject& panel = menu.object();
-    FillParent(MakeImage(panel, "Background", {0, 0}, {1280, 720}, Color::Hex(0x1b3a57)).object());
+    MakeWash(panel, "Background", Color::Hex(0x1b3a57));
     auto& title = MakeText(panel, "Title", "BUS DRIVE", {0, 190}, {900, 120}, 84, palette::kPrimary);
     title.bold = true;
     menu.titleImage = &title.object();

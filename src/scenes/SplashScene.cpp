@@ -30,7 +30,7 @@ void BuildSplashScene(engine::Scene& scene)
 
     using namespace ui_build;
     SceneObject& canvas = MakeCanvas(scene);
-    FillParent(MakeImage(canvas, "Background", {0, 0}, {1280, 720}, engine::Color::Hex(0x12202e)).object());
+    MakeWash(canvas, "Background", engine::Color::Hex(0x12202e));
     auto& title = MakeText(canvas, "Title", "BUS DRIVE", {0, 40}, {900, 140}, 96, palette::kPrimary);
     title.bold = true;
     MakeText(canvas, "Subtitle", "city passenger missions", {0, -60}, {900, 60}, 32, palette::kMuted);

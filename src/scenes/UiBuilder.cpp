@@ -59,6 +59,13 @@ engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position
     return image;
 }
 
+engine::Image& MakeWash(SceneObject& parent, std::string name, Color color)
+{
+    engine::Image& image = MakeImage(parent, std::move(name), {0, 0}, {0, 0}, color);
+    FillParent(image.object());
+    return image;
+}
+
 engine::Text& MakeText(SceneObject& parent, std::string name, std::string text, Vector2 position, Vector2 size,
                        float fontSize, Color color, Vector2 anchor, engine::Text::Align align)
 {

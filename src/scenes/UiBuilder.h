@@ -52,6 +52,8 @@ void SpanParentWidth(SceneObject& o);
 engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Color color,
                          Vector2 anchor = kCenter, engine::Image::Shape shape = engine::Image::Shape::Rectangle,
                          std::string sprite = {});
+// A full-screen wash or background that follows the window's shape.
+engine::Image& MakeWash(SceneObject& parent, std::string name, Color color);
 engine::Text& MakeText(SceneObject& parent, std::string name, std::string text, Vector2 position, Vector2 size,
                        float fontSize = 28, Color color = palette::kText, Vector2 anchor = kCenter,
                        engine::Text::Align align = engine::Text::Align::Center);
