@@ -271,6 +271,7 @@ std::optional<Condition> ParseCondition(const std::vector<std::string>& w, size_
             return std::nullopt;
         }
         c.expected = Unquote(at(2));
+        ScriptLog::Watch().Track(c.expected);  // from here on the run remembers whether it was logged
         return c;
     }
     if (c.kind == "near") {
@@ -365,7 +366,7 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
     }
     if (c.kind == "log") {
         actual = "not logged";
-        return ScriptLog::Capture().Contains(c.expected);
+        return ScriptLog::Watch().Seen(c.expected);
     }
     if (c.kind == "near" || c.kind == "speed") {
         engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;

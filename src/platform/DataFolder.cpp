@@ -46,7 +46,7 @@ std::optional<fs::path> Resolve(std::string_view name, const char* operation)
     if (!IsPlainName(name)) {
         std::string shown;
         for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-        Log::Error(std::string("Data folder: refused to ") + operation + " '" + shown +
+        Log::Warning(std::string("Data folder: refused to ") + operation + " '" + shown +
                    "': only plain file names inside " + DataFolder::Root().string() + " are allowed");
         return std::nullopt;
     }
@@ -159,7 +159,7 @@ std::optional<std::string> DataFolder::Read(std::string_view name)
     const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         // A missing file is the normal first run; anything else is worth a line.
-        if (errno != ENOENT) Log::Error("Cannot read " + path->string() + ": " + Errno(errno));
+        if (errno != ENOENT) Log::Warning("Cannot read " + path->string() + ": " + Errno(errno));
         return std::nullopt;
     }
     std::string bytes;
@@ -168,7 +168,7 @@ std::optional<std::string> DataFolder::Read(std::string_view name)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            Log::Error("Cannot read " + path->string() + ": " + Errno(errno));
+            Log::Warning("Cannot read " + path->string() + ": " + Errno(errno));
             ::close(fd);
             return std::nullopt;
         }
@@ -196,7 +196,7 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        Log::Error("Cannot write " + path->string() + ": cannot create a temporary file in " +
+        Log::Warning("Cannot write " + path->string() + ": cannot create a temporary file in " +
                    Root().string() + ": " + Errno(errno));
         return false;
     }
@@ -206,13 +206,13 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         const int failure = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), path->c_str()) != 0) {
         const int failure = errno;
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     SyncFolder(Root());
@@ -232,7 +232,7 @@ bool DataFolder::Delete(std::string_view name)
     if (!path) return false;
     if (::unlink(path->c_str()) != 0) {
         if (errno == ENOENT) return true;  // already gone is what the caller wanted
-        Log::Error("Cannot delete " + path->string() + ": " + Errno(errno));
+        Log::Warning("Cannot delete " + path->string() + ": " + Errno(errno));
         return false;
     }
     SyncFolder(Root());
