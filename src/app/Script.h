@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ScriptParser.h"
+
 namespace engine {
 class Scene;
 }
@@ -29,8 +31,6 @@ struct ScriptHost {
     // Answers the conditions that need gameplay knowledge (near, speed); none: unknown.
     std::function<std::optional<double>(const std::string& what, const std::string& path)> measure;
 };
-
-struct ScriptCommand;
 
 class Script {
 public:
@@ -47,5 +47,5 @@ public:
 
 private:
     std::string fileName;
-    std::vector<std::unique_ptr<ScriptCommand>> commands;
+    std::vector<script::Command> commands;
 };
