@@ -106,6 +106,9 @@ int RunGame(const Options& options)
             std::cerr << "busdrive: no window: " << error << "\n";
             return 3;
         }
+        // A person at the window gets the store and privacy pages in the browser; a scripted run
+        // (the tests, the screenshots) records them, as headless runs do.
+        engine::Application::SetLaunchBrowser(options.script.empty());
     }
 #else
     if (!options.headless) {

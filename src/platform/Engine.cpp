@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -129,6 +130,7 @@ void Engine::Step(float unscaledDelta)
     }
 
     Preferences::CommitFrame();
+    Application::ReapChildren();
 }
 
 void Engine::PerformLoad(int buildIndex)
