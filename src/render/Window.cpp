@@ -50,6 +50,13 @@ std::optional<Key> KeyOf(SDL_Scancode code)
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
     case SDL_SCANCODE_F1: return Key::F1;
     case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_R: return Key::R;
+    case SDL_SCANCODE_V: return Key::V;
+    case SDL_SCANCODE_Q: return Key::Q;
+    case SDL_SCANCODE_E: return Key::E;
+    case SDL_SCANCODE_H: return Key::H;
+    case SDL_SCANCODE_L: return Key::L;
+    case SDL_SCANCODE_O: return Key::O;
     default: return std::nullopt;
     }
 }
