@@ -26,4 +26,9 @@ bool GetBool(const std::string& key);
 void SetBool(const std::string& key, bool value);
 // "LEVEL_STARS" + 3 -> "LEVEL_STARS3"
 std::string Keyed(const std::string& prefix, int n);
+
+// Coin arithmetic stays in the int range: a balance at the top stays there instead of wrapping
+// into a negative one.
+int SaturatingAdd(int a, int b);
+int SaturatingSub(int a, int b);
 }  // namespace prefs
