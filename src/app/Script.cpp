@@ -149,7 +149,7 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
     }
     if (c.kind == ConditionKind::Log) {
         actual = "not logged";
-        return ScriptLog::Capture().Contains(c.expected);
+        return ScriptLog::Watch().Seen(c.expected);
     }
     if (c.kind == ConditionKind::Near || c.kind == ConditionKind::Speed) {
         engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
@@ -205,6 +205,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     Script s;
     s.fileName = file;
     s.commands = std::move(*commands);
+    // From here on the run remembers, for each text the script can ask about, whether it was logged.
+    for (const Command& c : s.commands)
+        if (c.condition && c.condition->kind == ConditionKind::Log) ScriptLog::Watch().Track(c.condition->expected);
     return s;
 }
 

@@ -10,6 +10,10 @@ bool GetBool(const std::string& key) { return engine::Preferences::GetInt(key, 0
 void SetBool(const std::string& key, bool value) { engine::Preferences::SetInt(key, value ? 1 : 0); }
 std::string Keyed(const std::string& prefix, int n) { return prefix + std::to_string(n); }
 
+int UnlockedLevel() { return std::clamp(engine::Preferences::GetInt(AppConstants::LEVEL, 0), 0, kLevelCount + 1); }
+
+int LevelStars(int level) { return std::clamp(engine::Preferences::GetInt(Keyed(AppConstants::LEVEL_STARS, level), 0), 0, kMaxStars); }
+
 namespace {
 int ClampToInt(long long v)
 {

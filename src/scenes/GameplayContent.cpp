@@ -10,11 +10,13 @@
 #include <string>
 
 #include "gameplay/BusController.h"
+#include "gameplay/BusImpacts.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
@@ -216,6 +218,11 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
         if (w.name == "FL") wheel.tag = "WheelFLCollider";
         else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
     }
+
+    SceneObject& crash = Child(scene, root, "ImpactSound");
+    auto& crashSound = crash.AddComponent<engine::AudioSource>();
+    crashSound.clip = "crash";
+    root.AddComponent<BusImpacts>().sound = &crashSound;
 
     root.AddComponent<Player>();
     root.SetActive(false);
