@@ -41,7 +41,8 @@ SceneObject& MakeDialog(SceneObject& panel, const std::string& name, const std::
                         std::function<void()> onClose)
 {
     SceneObject& dialog = MakeFill(panel, name);
-    MakeWash(dialog, "Dim", palette::kDim).object().AddComponent<engine::Button>();
+    dialog.AddComponent<engine::Button>();  // on the bare group: a button with a picture draws as one
+    MakeWash(dialog, "Dim", palette::kDim);
     SceneObject& box = MakeRect(dialog, "Box", {0, 0}, {640, 340});
     auto& face = box.AddComponent<engine::Image>();
     face.color = palette::kPanel;
@@ -58,7 +59,7 @@ SceneObject& MakeDialog(SceneObject& panel, const std::string& name, const std::
 void AddStoreButton(UIScreen& showcase)
 {
     SceneObject& panel = showcase.object();
-    engine::Button& button = MakeButton(panel, "StoreButton", "Store", {40, -230}, kSmall, palette::kPrimary, nullptr, kTopLeft);
+    engine::Button& button = MakeButton(panel, "StoreButton", "Store", {280, -140}, kSmall, palette::kPrimary, nullptr, kTopLeft);
     auto& link = button.object().AddComponent<ScreenLink>();
     link.target = SCREEN_NAME::BUS_STORE;
     button.AddListener([menu = engine::Handle<SelectionMenu>(panel.GetComponent<SelectionMenu>()),
