@@ -8,8 +8,10 @@
 #include "garage/GunStoreManager.h"
 #include "platform/AdsSecondary.h"
 #include "platform/Log.h"
+#include "platform/Pointer.h"
 #include "platform/Preferences.h"
 #include "platform/SceneManager.h"
+#include "platform/Ui.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "support/GameFixture.h"
@@ -43,15 +45,20 @@ protected:
         if (stored) stored();
         Click("Canvas/MainMenu/" + menuButton);
         Settle();
+        CloseAd();
         Click("Canvas/SelectionMenu/StoreButton");
         Settle();
         ASSERT_EQ(GameManager::UI->CurrentScreen, SCREEN_NAME::BUS_STORE);
     }
+    // The showcase shows the interstitial it cached over the menu; a player closes it first.
+    void CloseAd()
+    {
+        if (AdsSecondary::IsShowing()) Click("SecondaryAd/CloseButton");
+    }
     void Click(const std::string& path)
     {
-        Button* b = ButtonAt(path);
-        ASSERT_NE(b, nullptr) << path;
-        ASSERT_TRUE(b->Click()) << path << " is not clickable";
+        ASSERT_NE(ButtonAt(path), nullptr) << path;
+        ASSERT_TRUE(PressAndRelease(path)) << path << " is not clickable";
         Frames(1, kFrame);
     }
     Button* ButtonAt(const std::string& path)
@@ -140,7 +147,8 @@ TEST_P(StorePurchase, BuysExactlyWhenTheCoinsCoverThePrice)
         ExpectOwnedLook(false);
         // The dialog takes the clicks until it is closed.
         const Vector2 overBuy = scene().Find(In("Buy"))->GetComponent<UiRect>()->CanvasRect().Center();
-        EXPECT_EQ(HitTestButton(scene(), overBuy), ButtonAt(In("NotEnoughCoins"))) << "Buy is reachable under the dialog";
+        EXPECT_EQ(PointerEvents::WidgetAt(scene(), overBuy), ButtonAt(In("NotEnoughCoins")))
+            << "Buy is reachable under the dialog";
         Click(In("NotEnoughCoins/Box/CloseButton"));
         EXPECT_FALSE(Active(In("NotEnoughCoins")));
         EXPECT_FALSE(Preferences::HasKey(key));
@@ -162,7 +170,7 @@ TEST_F(StoreTest, TheArrowsStopAtBothEnds)
     OpenStore();
     // At bus 0 the previous arrow is off, and the handler itself is silent there.
     int clicks = Clicks();
-    EXPECT_FALSE(ButtonAt(In("Previous"))->Click());
+    EXPECT_FALSE(PressAndRelease(In("Previous")));
     Store().BtnController("Previous");
     EXPECT_EQ(Clicks(), clicks);
     ExpectOnly(0);
@@ -222,6 +230,7 @@ TEST_P(StoreEquip, EquippingStoresTheBusAndTheStoreOpensOnItNextTime)
     Frames(2, kFrame);  // the load, then the new scene's first frame
     Click(std::string("Canvas/MainMenu/") + c.menuButton);
     Settle();
+    CloseAd();
     Click("Canvas/SelectionMenu/StoreButton");
     Settle();
     ExpectOnly(2);
