@@ -95,4 +95,5 @@ void BuildGameplayScene(engine::Scene& scene)
 
     BuildGameplayScreens(scene);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }

@@ -230,6 +230,7 @@ TEST_F(MissionTest, ChangeCarWithEveryoneAboardCanStillFinish)
 
 TEST_F(MissionTest, PauseThenResumeRestoresTheHudWithoutInstructions)
 {
+    dismissInstructions = false;
     BootMission();
     EXPECT_TRUE(Active("Canvas/GamePlay/Instructions")) << "first display after the program starts";
     ASSERT_TRUE(Click("Canvas/GamePlay/PauseButton"));
