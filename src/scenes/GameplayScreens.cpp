@@ -86,7 +86,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     // Modal: game time stands still under them and a wash over the whole screen takes every press.
     SceneObject& instructions = MakeFill(hud, "Instructions");
     instructions.AddComponent<FreezeWhileShown>();
-    MakeWash(instructions, "Dim", palette::kDim).object().AddComponent<engine::Button>();
+    MakeWash(instructions, "Dim", palette::kDim);
     MakeImage(instructions, "Background", {0, 0}, {760, 360}, palette::kPanel, kCenter,
               engine::Image::Shape::RoundedRectangle);
     MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;

@@ -10,6 +10,7 @@
 #include "gameplay/SmoothFollowCamera.h"
 #include "gameplay/Timer.h"
 #include "platform/Physics.h"
+#include "platform/Pointer.h"
 #include "platform/Time.h"
 #include "platform/Vehicle.h"
 #include "platform/Ui.h"
@@ -264,7 +265,7 @@ TEST_F(GameControllerTest, InstructionsFreezeTheClockAndTheBusUntilClosed)
     // The panel's backdrop takes every press, the HUD's pause button included.
     SceneObject* pause = scene().Find("Canvas/GamePlay/PauseButton");
     const engine::Rect r = pause->GetComponent<engine::UiRect>()->CanvasRect();
-    EXPECT_NE(engine::HitTestButton(scene(), r.Center()), pause->GetComponent<engine::Button>());
+    EXPECT_EQ(engine::PointerEvents::WidgetAt(scene(), r.Center()), nullptr);
 
     ASSERT_TRUE(scene().Find("Canvas/GamePlay/Instructions/OkButton")->GetComponent<engine::Button>()->Click());
     EXPECT_EQ(engine::Time::scale, 1.0f);
