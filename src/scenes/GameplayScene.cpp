@@ -108,4 +108,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }
