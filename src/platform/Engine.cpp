@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/KeyShortcut.h"
 #include "platform/Log.h"
@@ -159,6 +160,7 @@ void Engine::Step(float unscaledDelta)
     mark();
 
     Preferences::CommitFrame();
+    Application::ReapChildren();
     mark();
     assert(pass == marks.size() && "one mark per pass boundary");
     frameProfile.Record(marks);

@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/SaveNotice.h"
 
 namespace render {
 
@@ -50,6 +51,13 @@ std::optional<Key> KeyOf(SDL_Scancode code)
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
     case SDL_SCANCODE_F1: return Key::F1;
     case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_R: return Key::R;
+    case SDL_SCANCODE_V: return Key::V;
+    case SDL_SCANCODE_Q: return Key::Q;
+    case SDL_SCANCODE_E: return Key::E;
+    case SDL_SCANCODE_H: return Key::H;
+    case SDL_SCANCODE_L: return Key::L;
+    case SDL_SCANCODE_O: return Key::O;
     default: return std::nullopt;
     }
 }
@@ -515,6 +523,7 @@ void Window::BeginDraw(engine::Scene& scene)
     ImDrawList* front = ImGui::GetForegroundDrawList();
     ui.Draw(scene, attached->pointers(), canvasMapping, back, front);
     controls.Draw(back, canvasMapping, ui, TiltSource());
+    DrawSaveNotice(front, canvasMapping, ui);
     times.glMs = glMs;
     // The scene's OnGui pass runs next, into this ImGui frame.
 }

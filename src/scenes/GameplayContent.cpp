@@ -11,10 +11,12 @@
 
 #include "gameplay/BusController.h"
 #include "gameplay/BusImpacts.h"
+#include "gameplay/BusRecovery.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
+#include "gameplay/StopSign.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
@@ -63,6 +65,21 @@ SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, 
 
 // --- Buses ---
 
+// The right-hand lane of the road nearest a point, on the side the point is, facing along it.
+bool NearestLane(const Vector3& near, LanePose& pose)
+{
+    const RoadGraph& roads = GameTown().roads;
+    const RoadPoint at = roads.Nearest(near);
+    if (at.edge < 0) return false;
+    const Vector3 along = roads.Tangent(at.edge, at.along);
+    const Vector3 right{along.z, 0, -along.x};
+    const float side = Vector3::Dot(near - at.point, right) >= 0 ? 1.0f : -1.0f;
+    pose.position = at.point + right * (side * roads.lane.offset);
+    pose.position.y = 0;
+    pose.headingDeg = HeadingOf(along * side);
+    return true;
+}
+
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 void DrawBody(SceneObject& body, const engine::VehicleSettings& s)
@@ -90,8 +107,13 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
     // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
     // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
     SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
-    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
-    Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858), {0, 0, -0.6f}).unlit = true;  // shaft
+    // A guide floating over the roof, not a thing in the world: it casts no shadow on the bus.
+    for (engine::MeshRenderer* part : {&Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)),
+                                       &Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858),
+                                             {0, 0, -0.6f})}) {  // head, shaft
+        part->unlit = true;
+        part->castShadows = false;
+    }
 }
 
 // --- Stops and passengers ---
@@ -164,6 +186,7 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     SceneObject& stop = scene.CreateObject(name, &level);
     stop.transform.SetPositionAndRotation(v.center, Quaternion::Euler(0, plaza.heading, 0));
     stop.tag = name;
+    stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
     DrawStopMarker(stop, v, color);
@@ -223,6 +246,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     auto& crashSound = crash.AddComponent<engine::AudioSource>();
     crashSound.clip = "crash";
     root.AddComponent<BusImpacts>().sound = &crashSound;
+    root.AddComponent<BusRecovery>().findLane = NearestLane;
 
     root.AddComponent<Player>();
     root.SetActive(false);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gameplay/GameController.h"
+#include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/MobileControls.h"
@@ -12,6 +13,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "scenes/BuildList.h"
+#include "scenes/DriveAssists.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "scenes/GameplayScreens.h"
@@ -67,6 +69,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
             engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+    BuildDriveAssists(scene, controls);
 }
 
 }  // namespace
@@ -74,6 +77,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
     const TownLayout& town = GameTown();
     BuildCamera(scene, town);
     BuildTown(scene, town);
@@ -105,4 +109,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }

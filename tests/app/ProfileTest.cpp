@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,9 +15,11 @@ TEST(ProfileProgram, PrintsEveryPassWithItsMedianAndP95AtExit)
 {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "busdrive-profile-test";
     std::filesystem::remove_all(data);
-    const std::string command = std::string(BUSDRIVE_BINARY) +
-                                " --headless --quiet --level 1 --vehicle 1 --frames 240 --profile --data-dir " +
-                                data.string() + " 2>/dev/null";
+    std::filesystem::create_directories(data);
+    const std::filesystem::path script = data / "drive.txt";
+    std::ofstream(script) << "autopilot on\nframes 240\n";
+    const std::string command = std::string(BUSDRIVE_BINARY) + " --headless --quiet --level 1 --vehicle 1 --script " +
+                                script.string() + " --profile --data-dir " + data.string() + "/run 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::string out;
@@ -45,7 +48,7 @@ TEST(ProfileProgram, PrintsEveryPassWithItsMedianAndP95AtExit)
         if (name == "fixed") fixedMedian = median;
         if (name == "frame") frameMedian = median;
     }
-    // A drive steps physics every frame: that pass takes time, and the frame at least as much.
+    // The autopilot drives: physics steps every frame, that pass takes time, the frame at least as much.
     EXPECT_GT(fixedMedian, 0);
     EXPECT_GE(frameMedian, fixedMedian);
 }
