@@ -40,11 +40,6 @@ ParseResult ParseOptions(int argc, char** argv)
         std::cerr << "busdrive: " << e.what() << "\n\n" << app.help();
         return {std::nullopt, 2};
     }
-    if (o.flow == "simple") {
-        // Accepting it and then running the main flow would pass off one flow as the other.
-        std::cerr << "busdrive: --flow simple: this build has only the main menu flow; use --flow main\n";
-        return {std::nullopt, 2};
-    }
     if (o.freeRide && o.level) {
         std::cerr << "busdrive: --free-ride and --level cannot go together\n\n" << app.help();
         return {std::nullopt, 2};

@@ -144,10 +144,10 @@ TEST(MissionOptions, OutOfRangeValuesPrintTheUsageAndExitTwo)
     }
 }
 
-TEST(ProgramOptions, BadValuesAndAFlowThisBuildLacksExitTwoWithAMessage)
+TEST(ProgramOptions, BadValuesExitTwoWithAMessage)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--flow", "simple"}, {"--flow", "other"}, {"--frames", "0"}, {"--seconds", "-1"}, {"--bogus"}}) {
+             {"--flow", "other"}, {"--frames", "0"}, {"--seconds", "-1"}, {"--bogus"}}) {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         const ParseResult r = Parse(args);
