@@ -35,14 +35,16 @@ void AddClickSound(engine::Button& button)
 LoadingScreenParts BuildLoadingScreen(SceneObject& canvas)
 {
     SceneObject& screen = MakeFill(canvas, "LoadingScreen");
-    MakeWash(screen, "Background", Color::Hex(0x12202e));
+    MakeWash(screen, "Background", Color::Hex(0x1b3a57));
     MakeImage(screen, "Bus", {0, 120}, {180, 180}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "bus");
     MakeText(screen, "Title", "LOADING", {0, -10}, {600, 80}, 56, palette::kText).bold = true;
+    MakeImage(screen, "BarBack", {0, -100}, {860, 60}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
     SceneObject& barObject = MakeRect(screen, "LoadingSlider", {0, -100}, {800, 48});
     auto& bar = barObject.AddComponent<engine::Slider>();
     bar.minValue = 0;
     bar.maxValue = 1;
     bar.SetValue(0);
+    bar.SetEnabled(false);  // it shows the load; the player does not drag it
     screen.SetActive(false);
     return {&screen, &bar};
 }

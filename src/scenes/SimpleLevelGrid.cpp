@@ -54,7 +54,7 @@ void BuildSimpleLevelGridScene(engine::Scene& scene)
     grid.levelsObject = &levels;
 
     engine::Button& next = MakeButton(canvas, "NextButton", "Next", {-40, 40}, {300, 90}, palette::kGood,
-                                      Call(grid, &GMF_LevelSelection::Next), kBottomRight, "next");
+                                      Call(grid, &GMF_LevelSelection::Next), kBottomRight);
     simple_flow::AddClickSound(next);
     next.interactable = false;  // nothing chosen yet
     grid.nextButton = &next.object();

@@ -66,10 +66,12 @@ void BuildSimplePickerScene(engine::Scene& scene)
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";
     cam.AddComponent<engine::Camera>().background = Color::Hex(0x1b3a57);
-    cam.transform.localPosition = {10.0f, 5.0f, -13.0f};
-    // Aimed left of the turntable, so the bus stands clear of the attribute panel on the right.
-    cam.transform.LookAt(engine::Vector3{-3.0f, 1.2f, 0});
-    scene.CreateObject("Environment").AddComponent<engine::Environment>().fogStart = 200;
+    cam.transform.localPosition = {9.0f, 4.5f, -12.0f};
+    // Aimed beside the turntable, so the bus stands clear of the attribute panel on the right.
+    cam.transform.LookAt(engine::Vector3{3.0f, 1.4f, 2.0f});
+    auto& environment = scene.CreateObject("Environment").AddComponent<engine::Environment>();
+    environment.fogStart = 200;
+    environment.sky = Color::Hex(0x1b3a57);
 
     const std::vector<PickerEntry> entries = PickerEntries();
     engine::SceneObject& stage = scene.CreateObject("Showcase");
@@ -136,7 +138,7 @@ void BuildSimplePickerScene(engine::Scene& scene)
     }
 
     engine::Button& next = MakeButton(canvas, "NextButton", "Next", {-40, 40}, {300, 90}, palette::kGood,
-                                      Call(picker, &GMF_PlayerSelection::NextButton), kBottomRight, "next");
+                                      Call(picker, &GMF_PlayerSelection::NextButton), kBottomRight);
     simple_flow::AddClickSound(next);
 
     const auto loading = simple_flow::BuildLoadingScreen(canvas);
