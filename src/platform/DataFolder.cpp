@@ -47,7 +47,7 @@ std::optional<fs::path> Resolve(std::string_view name, const char* operation)
     if (!IsPlainName(name)) {
         std::string shown;
         for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-        Log::Error(std::string("Data folder: refused to ") + operation + " '" + shown +
+        Log::Warning(std::string("Data folder: refused to ") + operation + " '" + shown +
                    "': only plain file names inside " + DataFolder::Root().string() + " are allowed");
         return std::nullopt;
     }
@@ -162,7 +162,7 @@ std::optional<std::string> DataFolder::Read(std::string_view name)
     ReadResult result = TryRead(name, SIZE_MAX);
     // A missing file is the normal first run; anything else is worth a line.
     if (result.status == ReadResult::Status::Ok) return std::move(result.bytes);
-    if (result.status != ReadResult::Status::Missing) Log::Error(result.error);
+    if (result.status != ReadResult::Status::Missing) Log::Warning(result.error);
     return std::nullopt;
 }
 
@@ -234,7 +234,7 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        Log::Error("Cannot write " + path->string() + ": cannot create a temporary file in " +
+        Log::Warning("Cannot write " + path->string() + ": cannot create a temporary file in " +
                    Root().string() + ": " + Errno(errno));
         return false;
     }
@@ -244,13 +244,13 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         const int failure = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), path->c_str()) != 0) {
         const int failure = errno;
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     SyncFolder(Root());
@@ -270,7 +270,7 @@ bool DataFolder::Delete(std::string_view name)
     if (!path) return false;
     if (::unlink(path->c_str()) != 0) {
         if (errno == ENOENT) return true;  // already gone is what the caller wanted
-        Log::Error("Cannot delete " + path->string() + ": " + Errno(errno));
+        Log::Warning("Cannot delete " + path->string() + ": " + Errno(errno));
         return false;
     }
     SyncFolder(Root());
@@ -283,7 +283,7 @@ bool DataFolder::Rename(std::string_view from, std::string_view to)
     const auto target = source ? Resolve(to, "rename to") : std::nullopt;
     if (!source || !target) return false;
     if (::rename(source->c_str(), target->c_str()) != 0) {
-        Log::Error("Cannot rename " + source->string() + " to " + target->string() + ": " + Errno(errno));
+        Log::Warning("Cannot rename " + source->string() + " to " + target->string() + ": " + Errno(errno));
         return false;
     }
     SyncFolder(Root());

@@ -75,7 +75,7 @@ protected:
     static int Errors(const Log::Capture& log)
     {
         return static_cast<int>(std::count_if(log.Lines().begin(), log.Lines().end(),
-                                               [](const auto& l) { return l.level == LogLevel::Error; }));
+                                               [](const auto& l) { return l.level != LogLevel::Info; }));
     }
 };
 
