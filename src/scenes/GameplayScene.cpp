@@ -106,4 +106,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }

@@ -341,6 +341,9 @@ TEST_F(GameWindowTest, LevelOneShowsTheBusTheCountdownAndTheArrow)
     GameManager::Instance().currentLevel = 1;
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     eng->RequestLoad(eng->IndexOf("GamePlay"));
+    Frames(2);
+    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
     Frames(90);
     engine::Scene& scene = eng->ActiveScene();
     auto* vehicle = scene.FindFirst<engine::VehicleController>();
