@@ -173,6 +173,16 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
         actual = std::to_string(*v) + " km/h";
         return script::Compare(std::to_string(*v), c.op, c.expected);
     }
+    if (c.kind == ConditionKind::Fill) {
+        engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
+        const engine::Image* image = o ? o->GetComponent<engine::Image>() : nullptr;
+        if (!image) {
+            actual = "no image at " + c.path;
+            return false;
+        }
+        actual = "fill " + std::to_string(image->fillAmount());
+        return script::Compare(std::to_string(image->fillAmount()), c.op, c.expected);
+    }
     actual = "unknown condition";
     return false;
 }

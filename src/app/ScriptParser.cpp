@@ -130,7 +130,7 @@ bool Compare(const std::string& actual, Op op, const std::string& expected)
 namespace {
 
 constexpr const char* kConditionList =
-    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed)";
+    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed, fill)";
 
 struct ConditionName {
     const char* name;
@@ -141,6 +141,7 @@ constexpr ConditionName kConditionNames[] = {
     {"pref", ConditionKind::Pref},       {"field", ConditionKind::Field},       {"status", ConditionKind::Status},
     {"screen", ConditionKind::Screen},   {"scene", ConditionKind::Scene},       {"timescale", ConditionKind::TimeScale},
     {"log", ConditionKind::Log},         {"near", ConditionKind::Near},         {"speed", ConditionKind::Speed},
+    {"fill", ConditionKind::Fill},
 };
 
 std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from, size_t to, std::string& error)
@@ -249,6 +250,14 @@ std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from
         c.path = at(1).text;
         if (!ParseNumber(at(3))) {
             error = "a speed in km/h after the comparison";
+            return std::nullopt;
+        }
+        return c;
+    case ConditionKind::Fill:
+        if (!needOp(2, 4, "PATH OP AMOUNT")) return std::nullopt;
+        c.path = at(1).text;
+        if (!ParseNumber(at(3))) {
+            error = "a fill amount (0..1) after the comparison";
             return std::nullopt;
         }
         return c;

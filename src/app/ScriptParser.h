@@ -29,7 +29,7 @@ const char* OpText(Op op);
 // Numbers compare as numbers (to 1e-6); anything else compares as text, and only for == and !=.
 bool Compare(const std::string& actual, Op op, const std::string& expected);
 
-enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed };
+enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed, Fill };
 
 struct Condition {
     ConditionKind kind = ConditionKind::Active;
