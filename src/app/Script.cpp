@@ -41,6 +41,16 @@ engine::Scene* ActiveScene()
     return e && e->HasScene() ? &e->ActiveScene() : nullptr;
 }
 
+// The script's own pointer: a window's mouse may be held at the same time.
+constexpr int kScriptPointer = -2;
+
+// A press and release at a canvas point, through the same pointer path as a mouse.
+void Tap(engine::Scene& scene, const engine::Vector2& canvas)
+{
+    engine::PointerEvents& pointer = Engine::Instance()->pointers();
+    if (pointer.Press(scene, kScriptPointer, canvas)) pointer.Release(scene, kScriptPointer, canvas);
+}
+
 // --- Driving ---
 
 // The bus being driven: the mission's player, else the first active vehicle of the scene.
@@ -230,21 +240,31 @@ int Script::Run(ScriptHost& host)
         case Verb::Click: {
             engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
             engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
-            if (!b) {
+            auto* rect = o ? o->GetComponent<engine::UiRect>() : nullptr;
+            if (!b || !rect) {
                 std::cerr << where(c) << "click: no button at " << c.path << "\n";
                 return 1;
             }
-            if (!b->Click()) {
+            if (!b->interactable || !b->isActiveAndEnabled()) {
                 std::cerr << where(c) << "click: " << c.path << " is "
                           << (b->interactable ? "not active" : "not interactable") << "\n";
                 return 1;
             }
+            const engine::Vector2 centre = rect->CanvasRect().Center();
+            if (engine::PointerEvents::WidgetAt(*scene, centre) != b) {
+                engine::SceneObject* top = engine::PointerEvents::TopmostAt(*scene, centre);
+                std::cerr << where(c) << "click: " << c.path << " is covered at its centre by "
+                          << (top ? top->Path() : std::string("nothing that takes a press")) << "\n";
+                return 1;
+            }
+            Tap(*scene, centre);
             host.step();
             break;
         }
         case Verb::Tap:
-            std::cerr << where(c) << "tap: not available\n";
-            return 1;
+            if (scene) Tap(*scene, {static_cast<float>(c.a), static_cast<float>(c.b)});
+            host.step();
+            break;
         case Verb::Key:
             if (c.keyAction == Command::KeyAction::Press) {
                 engine::Input::SetKey(c.key, true);

@@ -1,7 +1,7 @@
 #pragma once
 // Automation scripts: one command a line, '#' starts a comment.
 //
-//   click PATH | key NAME [down|up] | swipe DX DY | drive THROTTLE STEER SECONDS | autopilot on|off
+//   click PATH | tap X Y | key NAME [down|up] | swipe DX DY | drive THROTTLE STEER SECONDS | autopilot on|off
 //   wait SECONDS | frames N | until CONDITION [timeout SECONDS] | expect CONDITION | dump [PATH]
 //   screenshot FILE
 // Conditions: active PATH | inactive PATH | text PATH == "..." | pref KEY OP VALUE | status OP NAME

@@ -273,7 +273,7 @@ struct VerbName {
     Verb verb;
 };
 constexpr VerbName kVerbNames[] = {
-    {"click", Verb::Click}, {"key", Verb::Key},       {"swipe", Verb::Swipe},
+    {"click", Verb::Click}, {"tap", Verb::Tap},     {"key", Verb::Key},       {"swipe", Verb::Swipe},
     {"drive", Verb::Drive}, {"autopilot", Verb::Autopilot}, {"wait", Verb::Wait}, {"frames", Verb::Frames},
     {"until", Verb::Until}, {"expect", Verb::Expect}, {"dump", Verb::Dump},   {"screenshot", Verb::Screenshot},
 };
@@ -296,7 +296,7 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
     };
     const auto verb = VerbFromToken(w[0]);
     if (!verb)
-        return expected("a command (click, key, swipe, drive, autopilot, wait, frames, until, expect, dump, "
+        return expected("a command (click, tap, key, swipe, drive, autopilot, wait, frames, until, expect, dump, "
                         "screenshot), not '" + w[0].text + "'");
     cmd.verb = *verb;
     switch (cmd.verb) {

@@ -13,6 +13,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "scenes/BuildList.h"
+#include "scenes/DriveAssists.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "scenes/GameplayScreens.h"
@@ -75,6 +76,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
                [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+    BuildDriveAssists(scene, controls);
 }
 
 }  // namespace

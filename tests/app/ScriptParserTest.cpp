@@ -89,7 +89,7 @@ TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
         {"wait \"2\"", "t.txt:2: expected 'wait SECONDS'"},
         {"frames 1.5", "t.txt:2: expected 'frames N' with a whole number"},
         {"drive 2 0 1", "t.txt:2: expected 'drive THROTTLE STEER SECONDS'"},
-        {"key Q", "t.txt:2: expected 'key NAME [down|up]'"},
+        {"key Z", "t.txt:2: expected 'key NAME [down|up]'"},
         {"until active", "t.txt:2: expected 'active PATH'"},
         {"until screen == GAME_PLAY timeout 0", "t.txt:2: expected 'timeout SECONDS' with seconds > 0"},
         {"expect log contains text", "t.txt:2: expected 'log contains \"TEXT\"'"},

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/BusImpacts.h"
+#include "gameplay/BusRecovery.h"
+#include "gameplay/Timer.h"
 #include "gameplay/MainCamera.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Tween.h"
+#include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "support/DrivingGround.h"
 #include "support/GameFixture.h"
@@ -25,6 +28,9 @@ protected:
     std::vector<VehicleSettings> buses = LoadBuses();
     VehicleObject bus;
     BusImpacts* impacts = nullptr;
+    BusRecovery* recovery = nullptr;
+    Timer* timer = nullptr;
+    static inline const Vector3 kLane{30, 0, 20};
     SceneObject* camera = nullptr;
 
     void BootWith(const VehicleSettings& settings)
@@ -44,7 +50,17 @@ protected:
             sound.clip = "impact";
             impacts = &bus.root->AddComponent<BusImpacts>();
             impacts->sound = &sound;
+            recovery = &bus.root->AddComponent<BusRecovery>();
+            recovery->findLane = [](const Vector3&, LanePose& pose) {
+                pose = {kLane, 90};
+                return true;
+            };
+            recovery->notice = &s.CreateObject("Notice").AddComponent<Text>();
+            AddGameManager(s);
+            timer = &s.CreateObject("Timer").AddComponent<Timer>();
         }});
+        GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+        GameManager::Instance().GameMode = GAME_MODE::LEVELS;
     }
     void Seconds(float seconds) { Frames(static_cast<int>(seconds * kPerSecond), kFrame); }
     float z() const { return bus.root->transform.position().z; }
@@ -112,6 +128,68 @@ TEST_F(HandlingFixture, BrakingHardAndBeingHeldAreNoHits)
     Seconds(1);
     EXPECT_EQ(impacts->impacts, 0);
     EXPECT_EQ(Audio::PlayCount("impact"), 0);
+}
+
+// --- Recovery ---
+
+enum class Trouble { Overturned, PinnedToTheWall };
+
+class RecoveryTest : public HandlingFixture, public ::testing::WithParamInterface<Trouble> {};
+
+TEST_P(RecoveryTest, OfferedAfterThreeSecondsPutsTheBusOnTheLaneAndCostsTime)
+{
+    BootWith(buses[0]);
+    Seconds(1);
+    if (GetParam() == Trouble::Overturned) {
+        bus.root->transform.SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(0, 0, 180));
+    } else {
+        bus.root->transform.localPosition = {0, 0, kWallZ - 5};
+        Drive(1);  // nose against the wall, the gas held
+    }
+    Seconds(1);
+    timer->RemainingTime = 50;
+    Seconds(1.5f);
+    EXPECT_FALSE(recovery->CanRecover());
+    Input::SetKey(Key::R, true);
+    Frames(1, kFrame);
+    Input::SetKey(Key::R, false);
+    EXPECT_EQ(recovery->recoveries, 0) << "too early: R does nothing";
+    Seconds(1.6f);
+    ASSERT_TRUE(recovery->CanRecover()) << "trouble for " << recovery->TroubleSeconds() << " s";
+
+    bus.controller->ClearProgrammaticInput();
+    Seconds(0.5f);
+    ASSERT_TRUE(recovery->CanRecover()) << "letting go of the gas to reach for R keeps the offer";
+    Input::SetKey(Key::R, true);
+    Frames(1, kFrame);
+    Input::SetKey(Key::R, false);
+    ASSERT_EQ(recovery->recoveries, 1);
+    Seconds(2);
+    const Vector3 p = bus.root->transform.position();
+    EXPECT_NEAR(p.x, kLane.x, 0.3f);
+    EXPECT_NEAR(p.z, kLane.z, 0.3f);
+    EXPECT_GT(bus.root->transform.up().y, 0.95f) << "back on its wheels";
+    EXPECT_GT(bus.root->transform.forward().x, 0.95f) << "facing along the lane";
+    EXPECT_TRUE(bus.controller->IsGrounded());
+    EXPECT_FALSE(recovery->CanRecover());
+    EXPECT_EQ(timer->RemainingTime, 40.0f);
+    EXPECT_EQ(recovery->notice->text, "Recovered: -10 s");
+    EXPECT_TRUE(recovery->notice->object().activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Troubles, RecoveryTest, ::testing::Values(Trouble::Overturned, Trouble::PinnedToTheWall),
+                         [](const auto& info) { return std::string(info.param == Trouble::Overturned ? "Overturned" : "Pinned"); });
+
+TEST_F(HandlingFixture, RecoveryNeverRunsTheCountdownPastItsEndAndWaitingIsNotBeingStuck)
+{
+    BootWith(buses[0]);
+    Seconds(5);
+    EXPECT_FALSE(recovery->CanRecover()) << "standing with the pedals up is waiting, not stuck";
+    bus.root->transform.SetPositionAndRotation({0, 3, 0}, Quaternion::Euler(0, 0, 180));
+    Seconds(4);
+    timer->RemainingTime = 7;
+    ASSERT_TRUE(recovery->Recover());
+    EXPECT_EQ(timer->RemainingTime, 1.0f) << "the countdown must still reach 0 to end the mission";
 }
 
 }  // namespace
