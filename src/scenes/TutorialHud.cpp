@@ -30,9 +30,10 @@ void AddTutorial(engine::Scene& scene)
     SceneObject* level = scene.Find("Levels/Level1");
     if (!hud || !level) return;
 
-    // Under the countdown, clear of the road ahead and of the corner controls.
-    SceneObject& group = MakeRect(*hud, "Tutorial", {0, -112}, {700, 130}, kTop);
-    engine::Image& bg = MakeImage(group, "TutorialBG", {0, 0}, {700, 130}, palette::kPanel, kCenter,
+    // Low in the middle, between the steering buttons and the pedals: clear of the road ahead, the
+    // bus and the one-time instructions.
+    SceneObject& group = MakeRect(*hud, "Tutorial", {0, 24}, {600, 124}, kBottom);
+    engine::Image& bg = MakeImage(group, "TutorialBG", {0, 0}, {600, 124}, palette::kPanel, kCenter,
                                   engine::Image::Shape::RoundedRectangle);
     bg.object().SetActive(false);
 
@@ -42,12 +43,12 @@ void AddTutorial(engine::Scene& scene)
     int n = 0;
     for (const Step& step : kSteps) {
         ++n;
-        SceneObject& panel = MakeRect(group, "Instruction" + std::to_string(n), {0, 0}, {700, 130});
-        MakeImage(panel, "Icon", {-290, 0}, {76, 76}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
-        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {300, 42}, {80, 28}, 20,
+        SceneObject& panel = MakeRect(group, "Instruction" + std::to_string(n), {0, 0}, {600, 124});
+        MakeImage(panel, "Icon", {-248, 0}, {68, 68}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
+        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {256, 38}, {70, 26}, 20,
                  palette::kMuted);
-        MakeText(panel, "Title", step.title, {40, 30}, {520, 44}, 32, palette::kPrimary).bold = true;
-        MakeText(panel, "Text", step.text, {40, -22}, {540, 64}, 24, palette::kText);
+        MakeText(panel, "Title", step.title, {36, 34}, {420, 40}, 30, palette::kPrimary).bold = true;
+        MakeText(panel, "Text", step.text, {36, -20}, {470, 64}, 23, palette::kText);
         panel.SetActive(false);
         tutorial.tutorialsInstructions.emplace_back(&panel);
     }
