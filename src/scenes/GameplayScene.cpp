@@ -5,6 +5,7 @@
 
 #include "diagnostics/VeiwTester.h"
 #include "gameplay/GameController.h"
+#include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/MobileControls.h"
@@ -84,6 +85,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
     const TownLayout& town = GameTown();
     BuildCamera(scene, town);
     BuildTown(scene, town);
@@ -116,4 +118,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireParkingAndMinimap(scene, town);
     AddTutorial(scene);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }
