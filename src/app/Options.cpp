@@ -53,6 +53,7 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    app.add_flag("--profile", o.profile, "Print the frame's per-pass timings (median, 95th percentile) at exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
