@@ -303,8 +303,7 @@ int Script::Run(ScriptHost& host)
             Damage* damage = player ? player->object().GetComponent<Damage>() : nullptr;
             engine::SceneObject* target = ActiveScene() ? ActiveScene()->Find(c.path) : nullptr;
             if (!damage || !target) {
-                std::cerr << where(c) << "knock: " << (damage ? "no object at " + c.path : "no driven bus") << "\n";
-                return 1;
+                return fail(c, "knock: " + (damage ? "no object at " + c.path : std::string("no driven bus")));
             }
             for (int k = 0; k < static_cast<int>(c.a); ++k) damage->Contact(*target);
             break;

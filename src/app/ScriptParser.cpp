@@ -308,6 +308,7 @@ std::optional<Verb> VerbFromToken(const Token& token)
 
 // Durations take the command line's bounds: a run of 1e12 seconds is a typo, not a plan.
 bool InSeconds(double s) { return s >= 0 && s <= kMaxRunSeconds; }
+constexpr int kMaxKnocks = 1000;
 const std::string kMaxSecondsText = std::to_string(static_cast<long>(kMaxRunSeconds));
 
 // Fills cmd from the line's tokens; false with the expected form in error.
@@ -361,8 +362,9 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
     }
     case Verb::Knock: {
         const auto count = n == 3 ? ParseNumber(w[2]) : std::optional<double>(1);
-        if (n < 2 || n > 3 || !count || *count < 1 || *count != std::floor(*count))
-            return expected("'knock PATH [COUNT]' with a whole count >= 1");
+        // Bounded like every repeat of a script: a count of 1e18 would never end.
+        if (n < 2 || n > 3 || !count || *count < 1 || *count > kMaxKnocks || *count != std::floor(*count))
+            return expected("'knock PATH [COUNT]' with a whole count in 1.." + std::to_string(kMaxKnocks));
         cmd.path = w[1].text;
         cmd.a = *count;
         return true;

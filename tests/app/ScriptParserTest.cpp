@@ -92,6 +92,7 @@ TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
         {"wait 1e12", "t.txt:2: expected 'wait SECONDS' with seconds in 0..10000000"},
         {"frames 1e18", "t.txt:2: expected 'frames N' with a whole number N in 0..1000000000"},
         {"drive 1 0 1e12", "t.txt:2: expected 'drive THROTTLE STEER SECONDS' with throttle and steer in -1..1 and seconds in 0..10000000"},
+        {"knock Props/Bin1 1e18", "t.txt:2: expected 'knock PATH [COUNT]' with a whole count in 1..1000"},
         {"until screen == GAME_PLAY timeout 1e12", "t.txt:2: expected 'timeout SECONDS' with seconds above 0, up to 10000000"},
         {"wait \"2\"", "t.txt:2: expected 'wait SECONDS'"},
         {"frames 1.5", "t.txt:2: expected 'frames N' with a whole number"},
