@@ -3,6 +3,22 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "platform/LocationService.h"
+
+namespace {
+
+CLI::Validator LocationCheck()
+{
+    return CLI::Validator(
+        [](std::string& value) {
+            std::string error;
+            return engine::LocationSimulation::Parse(value, {}, error) ? std::string() : error;
+        },
+        "running|initialising[:N]|failed|stopped");
+}
+
+}  // namespace
+
 ParseResult ParseOptions(int argc, char** argv)
 {
     Options o;
@@ -28,6 +44,9 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    app.add_option("--scene", o.scene, "Start in this scene of the build list, by name");
+    app.add_option("--location", o.location, "Simulated location service: running, initialising[:N], failed or stopped")
+        ->check(LocationCheck());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -51,6 +70,10 @@ ParseResult ParseOptions(int argc, char** argv)
     }
     if (o.autopilot && o.freeRide && o.script.empty()) {
         std::cerr << "busdrive: --autopilot plays missions; a free ride has none (use --level N)\n\n" << app.help();
+        return {std::nullopt, 2};
+    }
+    if (!o.scene.empty() && (o.level || o.vehicle || o.freeRide || o.campaign)) {
+        std::cerr << "busdrive: --scene starts a scene as it is; drop --level/--vehicle/--free-ride/--campaign\n\n" << app.help();
         return {std::nullopt, 2};
     }
     if (o.campaign && (o.level || o.freeRide)) {

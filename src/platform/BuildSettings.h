@@ -5,10 +5,16 @@
 // replaced by the default, so a bad settings file never stops the game.
 //
 //   { "storeApplicationId": "com.example.bus", "publisherName": "Example Games",
-//     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>" }
+//     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>",
+//     "ads": { "loadSeconds": 1.5, "failureRate": 0.1, "seed": 7, "networks": ["A", "B"], ... },
+//     "location": { "status": "initialising:3", "latitude": 52.37, "longitude": 4.89, ... } }
+// A damaged member of "ads" or "location" is named and keeps its default; the others still count.
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/AdMediation.h"
+#include "platform/LocationService.h"
 
 namespace engine {
 
@@ -17,6 +23,12 @@ struct BuildSettings {
     std::string publisherName = "Busdrive Games";
     std::string privacyPolicyUrl = "https://busdrive.example.com/privacy";
     std::string adPublisherId = "5f1c7e2a9b3d4c6e8a0b1d2f3e4a5b6c";
+    // The simulated ad-mediation SDK: load time, failure rate and its seed, ad lengths, networks.
+    AdMediationSettings ads;
+    // The simulated location service: what it settles on after starting, and its fixed fix.
+    std::string location = "running";
+    LocationFix locationFix{52.3676f, 4.9041f, 2.0f, 12.5f, 4.0f, 1767225600.0};
+    LocationSimulation LocationSimulationOf() const;
 
     // The settings of this run: read from SettingsFile() on first use, then kept.
     static const BuildSettings& Get();

@@ -101,8 +101,9 @@ void Engine::Step(float unscaledDelta)
     active->LateUpdatePass();
     active->RemoveDestroyed();
 
-    // 8. rendering and immediate-mode GUI
+    // 8. rendering and immediate-mode GUI (headless, the GUI pass still runs: it records)
     if (render) render(*active);
+    else active->GuiPass();
 
     // 9. end-of-frame routines; what they destroy goes now too
     active->ResumeEndOfFrame();

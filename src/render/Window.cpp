@@ -144,6 +144,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     io.BackendRendererName = "busdrive-gl";
     std::string fontError;
     if (!ui.LoadFonts(fontError)) engine::Log::Error(fontError);
+    guiMeasure = std::make_unique<GuiMeasureGuard>(ui);
     ImGui::StyleColorsDark();
 
     sceneRenderer = std::make_unique<SceneRenderer>();
@@ -557,9 +558,10 @@ void Window::Render(engine::Scene& scene)
     ImDrawList* front = ImGui::GetForegroundDrawList();
     ui.Draw(scene, canvasMapping, back, front, guiBehaviours);
     controls.Draw(back, canvasMapping, ui, TiltSource());
-    // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say.
-    for (engine::Behaviour* b : sceneGather.behaviours) b->OnGui();
-    for (engine::Behaviour* b : guiBehaviours) b->OnGui();
+    // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say. It draws
+    // over the UI and under the ads' overlays.
+    scene.GuiPass();
+    DrawGuiCommands(back, engine::Gui::Commands(), canvasMapping, ui);
     ImGui::Render();
 
     t = Clock::now();

@@ -23,6 +23,7 @@
 #include "platform/Input.h"
 #include "render/CanvasMapping.h"
 #include "render/DrivingControls.h"
+#include "render/GuiDrawer.h"
 #include "render/ImGuiGl.h"
 #include "render/SceneGather.h"
 #include "render/SceneRenderer.h"
@@ -120,6 +121,7 @@ private:
     SceneGather sceneGather;
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
+    std::unique_ptr<GuiMeasureGuard> guiMeasure;
     DrivingControls controls;
     std::unique_ptr<SdlAudio> audio;
     engine::Engine* attached = nullptr;

@@ -11,6 +11,7 @@ std::vector<engine::SceneEntry> MainBuildList()
         {"SplashScreen", BuildSplashScene},
         {"MainMenu", BuildMenuScene},
         {"GamePlay", BuildGameplayScene},
+        {kAdTestConsoleSceneName, BuildAdTestConsoleScene},
     };
 }
 
