@@ -476,7 +476,10 @@ bool AdMediation::Show(AdKind kind, const AdShowOptions& options)
         ShowBanner(options.bannerPosition, options.tag);
         return true;
     }
-    Record("show", std::string(AdKindName(kind)) + " " + options.tag);
+    std::string args = std::string(AdKindName(kind)) + " " + options.tag;
+    if (options.incentivizedInfo) args += " info=" + *options.incentivizedInfo;
+    if (kind == AdKind::OfferWall) args += options.closeOnFirstClick ? " closeOnFirstClick" : "";
+    Record("show", std::move(args));
     if (Refused("show")) return false;
     Poll();
     auto it = S().slots.find({kind, options.tag});

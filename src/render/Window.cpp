@@ -560,8 +560,10 @@ void Window::Render(engine::Scene& scene)
     controls.Draw(back, canvasMapping, ui, TiltSource());
     // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say. It draws
     // over the UI and under the ads' overlays.
+    const auto guiStart = Clock::now();
     scene.GuiPass();
     DrawGuiCommands(back, engine::Gui::Commands(), canvasMapping, ui);
+    times.guiMs = MsSince(guiStart);
     ImGui::Render();
 
     t = Clock::now();

@@ -54,6 +54,7 @@ struct WindowSettings {
 struct FrameTimes {
     double cpuMs = 0;  // the render step's time outside GL calls
     double glMs = 0;   // time inside GL calls, buffer swap included
+    double guiMs = 0;  // the immediate-mode GUI pass and its drawing into the draw lists
 };
 
 class Window {

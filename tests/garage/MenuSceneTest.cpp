@@ -277,7 +277,7 @@ TEST_F(MenuSceneTest, ShowcaseCachesAnInterstitialOnceAndTheGridShowsIt)
 
 TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
 {
-    BootMenu();
+    BootMenu([] { Preferences::SetInt(AppConstants::GDPR, 1); });  // consent answered: no dialog over the menu
     Settle();  // the main menu slid in
     const Vector2 overPlay = scene().Find("Canvas/MainMenu/PlayButton")->GetComponent<UiRect>()->CanvasRect().Center();
     EXPECT_EQ(HitTestButton(scene(), overPlay)->object().name, "PlayButton");
