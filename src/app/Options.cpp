@@ -1,11 +1,29 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 
 #include "platform/LocationService.h"
 
 namespace {
+
+// A usage error is one line that says what is wrong; the whole help text would bury it.
+ParseResult UsageError(const std::string& message)
+{
+    std::cerr << "busdrive: " << message << "; see --help\n";
+    return {std::nullopt, 2};
+}
+
+// NaN compares false with both ends of a range, so a range check alone lets it through.
+const CLI::Validator kFinite(
+    [](std::string& value) {
+        double v = 0;
+        return CLI::detail::lexical_cast(value, v) && std::isfinite(v) ? std::string() : "must be a finite number";
+    },
+    "FINITE");
+
+const CLI::Validator kNotEmpty([](std::string& value) { return value.empty() ? "must not be empty" : ""; }, "");
 
 CLI::Validator LocationCheck()
 {
@@ -25,9 +43,11 @@ ParseResult ParseOptions(int argc, char** argv)
     CLI::App app{"busdrive: drive a bus through ten timed passenger missions"};
     app.set_version_flag("--version", std::string("busdrive ") + "0.1.0");
     app.add_flag("--headless", o.headless, "Run without a window (tests, scripts, autopilot)");
-    app.add_option("--data-dir", o.dataDir, "Folder for the preference store and save file");
-    app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(1L, 1000000000L));
-    app.add_option("--seconds", o.seconds, "Stop after this many seconds of frames")->check(CLI::Range(0.001, 1.0e7));
+    app.add_option("--data-dir", o.dataDir, "Folder for the preference store and save file")->check(kNotEmpty);
+    auto* frames = app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::Range(1L, kMaxRunFrames));
+    app.add_option("--seconds", o.seconds, "Stop after this many seconds of frames")
+        ->check(kFinite & CLI::Range(kMinRunSeconds, kMaxRunSeconds))
+        ->excludes(frames);
     app.add_option("--script", o.script, "Run an automation script")->check(CLI::ExistingFile);
     app.add_option("--screenshot", o.screenshot, "Write a PNG of the window at the end of the run");
     app.add_option("--flow", o.flow, "Menu flow")->check(CLI::IsMember({"main", "simple"}));
@@ -37,10 +57,11 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_flag("--free-ride", o.freeRide, "Start a free ride directly");
     app.add_flag("--autopilot", o.autopilot, "Let the built-in driver play");
     app.add_flag("--campaign", o.campaign, "Play the ten missions in a row and print a results table");
-    app.add_flag("--quiet", o.quiet, "Only error lines on stderr");
+    auto* quiet = app.add_flag("--quiet", o.quiet, "No log lines on stderr (the log file in the data folder has them all)");
+    app.add_flag("--verbose", o.verbose, "Echo every log line on stderr, not only the warnings")->excludes(quiet);
     auto* frameSeconds = app.add_option("--frame-seconds", o.frameSeconds,
                                         "Length of a headless frame (1/60 s; 0.05 s for --campaign)")
-                             ->check(CLI::Range(0.001, 0.1));
+                             ->check(kFinite & CLI::Range(0.001, 0.1));
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
@@ -56,29 +77,22 @@ ParseResult ParseOptions(int argc, char** argv)
         std::cout << app.version() << "\n";
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
-        std::cerr << "busdrive: " << e.what() << "\n\n" << app.help();
-        return {std::nullopt, 2};
+        return UsageError(e.what());
     }
     if (o.flow == "simple") {
         // Accepting it and then running the main flow would pass off one flow as the other.
-        std::cerr << "busdrive: --flow simple: this build has only the main menu flow; use --flow main\n";
-        return {std::nullopt, 2};
+        return UsageError("--flow simple: this build has only the main menu flow; use --flow main");
     }
     if (o.freeRide && o.level) {
-        std::cerr << "busdrive: --free-ride and --level cannot go together\n\n" << app.help();
-        return {std::nullopt, 2};
+        return UsageError("--free-ride and --level cannot go together");
     }
     if (o.autopilot && o.freeRide && o.script.empty()) {
-        std::cerr << "busdrive: --autopilot plays missions; a free ride has none (use --level N)\n\n" << app.help();
-        return {std::nullopt, 2};
+        return UsageError("--autopilot plays missions; a free ride has none (use --level N)");
     }
-    if (!o.scene.empty() && (o.level || o.vehicle || o.freeRide || o.campaign)) {
-        std::cerr << "busdrive: --scene starts a scene as it is; drop --level/--vehicle/--free-ride/--campaign\n\n" << app.help();
-        return {std::nullopt, 2};
-    }
+    if (!o.scene.empty() && (o.level || o.vehicle || o.freeRide || o.campaign))
+        return UsageError("--scene starts a scene as it is; drop --level/--vehicle/--free-ride/--campaign");
     if (o.campaign && (o.level || o.freeRide)) {
-        std::cerr << "busdrive: --campaign plays every level; drop --level/--free-ride\n\n" << app.help();
-        return {std::nullopt, 2};
+        return UsageError("--campaign plays every level; drop --level/--free-ride");
     }
     // The campaign is a measurement run: longer frames keep the physics at its own fixed step
     // and spend less on per-frame work.

@@ -4,6 +4,10 @@
 #include <vector>
 
 constexpr double kCampaignFrameSeconds = 0.05;
+// How long a run may be bounded to; scripts take the same bounds for their waits.
+constexpr long kMaxRunFrames = 1000000000L;
+constexpr double kMinRunSeconds = 0.001;
+constexpr double kMaxRunSeconds = 1.0e7;
 
 struct Options {
     bool headless = false;
@@ -20,6 +24,7 @@ struct Options {
     bool autopilot = false;
     bool campaign = false;
     bool quiet = false;
+    bool verbose = false;
     double frameSeconds = 1.0 / 60.0;
     int width = 1280;
     int height = 720;

@@ -60,8 +60,10 @@ private:
 
 int RunGame(const Options& options)
 {
-    engine::Log::SetEcho(options.quiet ? engine::Log::Echo::ErrorsOnly : engine::Log::Echo::All);
-    ScriptLog::Capture();  // start capturing before anything logs
+    engine::Log::SetEcho(options.verbose ? engine::Log::Echo::All
+                         : options.quiet ? engine::Log::Echo::None
+                                         : engine::Log::Echo::Warnings);
+    ScriptLog::Watch();  // start watching before anything logs
 
     // A campaign without a data folder of its own plays on a fresh one, never on the player's.
     std::optional<FreshFolder> fresh;
@@ -74,6 +76,11 @@ int RunGame(const Options& options)
         std::cerr << "busdrive: " << error << "\n";
         return 2;
     }
+    if (!engine::Log::OpenFile(engine::DataFolder::Root()))
+        std::cerr << "busdrive: cannot write the log file in " << engine::DataFolder::Root().string() << "\n";
+    struct CloseLogFile {
+        ~CloseLogFile() { engine::Log::CloseFile(); }
+    } closeLogFile;
 
     std::optional<Script> script;
     if (!options.script.empty()) {
@@ -83,6 +90,8 @@ int RunGame(const Options& options)
             return 2;
         }
     }
+    // Every text the script can ask about is tracked now; nothing else needs keeping.
+    ScriptLog::Watch().StopHolding();
 
     // Exit code 3: no window could be opened, so scripts/run can fall back to a headless run.
     if (options.headless && !options.screenshot.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
 // Automation scripts: one command a line, '#' starts a comment.
 //
-//   click PATH | key NAME [down|up] | swipe DX DY | drive THROTTLE STEER SECONDS | autopilot on|off
+//   click PATH | tap X Y | key NAME [down|up] | swipe DX DY | drive THROTTLE STEER SECONDS | autopilot on|off
 //   wait SECONDS | frames N | until CONDITION [timeout SECONDS] | expect CONDITION | dump [PATH]
 //   screenshot FILE
 // Conditions: active PATH | inactive PATH | text PATH == "..." | pref KEY OP VALUE | status OP NAME
@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/ScriptParser.h"
 
 namespace engine {
 class Scene;
@@ -30,8 +32,6 @@ struct ScriptHost {
     std::function<std::optional<double>(const std::string& what, const std::string& path)> measure;
 };
 
-struct ScriptCommand;
-
 class Script {
 public:
     Script();
@@ -47,5 +47,5 @@ public:
 
 private:
     std::string fileName;
-    std::vector<std::unique_ptr<ScriptCommand>> commands;
+    std::vector<script::Command> commands;
 };

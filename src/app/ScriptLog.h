@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/Log.h"
 
-// The log capture that scripts' "log contains" reads: everything logged since the run began.
+// What scripts' "log contains" reads: whether any line since the run began held the text. Only the
+// texts a script asks for are remembered, so a long run (window play, a soak) keeps nothing else.
 class ScriptLog {
 public:
-    static engine::Log::Capture& Capture()
+    static engine::Log::Watch& Watch()
     {
-        static engine::Log::Capture capture;
-        return capture;
+        static engine::Log::Watch watch;
+        return watch;
     }
 };

@@ -27,4 +27,19 @@ bool GetBool(const std::string& key);
 void SetBool(const std::string& key, bool value);
 // "LEVEL_STARS" + 3 -> "LEVEL_STARS3"
 std::string Keyed(const std::string& prefix, int n);
+
+// The game's own counts. Loops run over these, never up to a stored number: the store is a file
+// anyone can edit, and a "LEVEL" of 2147483647 must not become two billion steps.
+constexpr int kLevelCount = 10;
+constexpr int kVehicleCount = 6;
+constexpr int kMaxStars = 3;
+
+// Stored progress read as the game's rules allow, without rewriting the store: "LEVEL" within
+// 0..kLevelCount + 1 (one past the last level means all are done), a level's stars within 0..3.
+int UnlockedLevel();
+int LevelStars(int level);
+
+// Coin arithmetic stays in the int range: a balance at the top stays there instead of wrapping
+// into a negative one.
+int SaturatingAdd(int a, int b);
 }  // namespace prefs

@@ -1,5 +1,7 @@
 #include "gameplay/LevelComplete.h"
 
+#include <algorithm>
+
 #include "core/AppConstants.h"
 #include "core/GameManager.h"
 #include "core/TimeFormat.h"
@@ -29,7 +31,7 @@ void LevelComplete::OnEnable()
 
     // One step past the stored value, not past this level: a level started out of turn (the
     // command line's --level) unlocks only the next one in order.
-    const int highest = Preferences::GetInt(AppConstants::LEVEL, 0);
+    const int highest = prefs::UnlockedLevel();
     if (n >= highest) Preferences::SetInt(AppConstants::LEVEL, highest + 1);
     if (engine::Image* cup = trophy.Get()) cup->object().SetActive(gm.levelStars > 2);
 
@@ -47,12 +49,11 @@ void LevelComplete::OnEnable()
         label->text = MinutesSecondsText(elapsed);
     }
 
-    const int unlocked = Preferences::GetInt(AppConstants::LEVEL, 0);
-    for (int level = 1; level <= unlocked; ++level)
-        totalStars += Preferences::GetInt(prefs::Keyed(AppConstants::LEVEL_STARS, level), 0);
+    const int unlocked = std::min(prefs::UnlockedLevel(), prefs::kLevelCount);
+    for (int level = 1; level <= unlocked; ++level) totalStars += prefs::LevelStars(level);
     Preferences::SetInt(AppConstants::TOTAL_STARS, totalStars);
 
-    Preferences::SetInt(AppConstants::SCORES, Preferences::GetInt(AppConstants::SCORES, 0) + kReward);
+    Preferences::SetInt(AppConstants::SCORES, prefs::SaturatingAdd(Preferences::GetInt(AppConstants::SCORES, 0), kReward));
 
     if (n == 4) prefs::SetBool(AppConstants::IS_LOCKED_CAR3, true);
     if (n == 7) prefs::SetBool(AppConstants::IS_LOCKED_CAR4, true);

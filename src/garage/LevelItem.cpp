@@ -33,8 +33,8 @@ void LevelItem::OnEnable()
     engine::Transform* stars = self.Find("Stars");
     for (int i = 0; i < 3; ++i) SetChildActive(stars, i, false);
 
-    const int storedStars = engine::Preferences::GetInt(prefs::Keyed(AppConstants::LEVEL_STARS, level));
-    if (level > engine::Preferences::GetInt(AppConstants::LEVEL)) {
+    const int storedStars = prefs::LevelStars(level);
+    if (level > prefs::UnlockedLevel()) {
         SetChildActive(&self, 1, false);
         SetChildActive(&self, 0, true);
     } else {

@@ -13,7 +13,7 @@ void LevelSelection::OnLevelButton(int level)
 {
     GameManager& gm = GameManager::Instance();
     gm.PlayButtonSound();
-    if (level > engine::Preferences::GetInt(AppConstants::LEVEL)) return;  // locked: the click only
+    if (level > prefs::UnlockedLevel()) return;  // locked: the click only
     gm.currentLevel = level;
     ShowScreen(SCREEN_NAME::LOADING);
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -46,7 +47,7 @@ std::optional<fs::path> Resolve(std::string_view name, const char* operation)
     if (!IsPlainName(name)) {
         std::string shown;
         for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-        Log::Error(std::string("Data folder: refused to ") + operation + " '" + shown +
+        Log::Warning(std::string("Data folder: refused to ") + operation + " '" + shown +
                    "': only plain file names inside " + DataFolder::Root().string() + " are allowed");
         return std::nullopt;
     }
@@ -154,29 +155,66 @@ bool DataFolder::Prepare(std::string& error)
 
 std::optional<std::string> DataFolder::Read(std::string_view name)
 {
-    const auto path = Resolve(name, "read");
-    if (!path) return std::nullopt;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // A missing file is the normal first run; anything else is worth a line.
-        if (errno != ENOENT) Log::Error("Cannot read " + path->string() + ": " + Errno(errno));
+    if (!IsPlainName(name)) {
+        Resolve(name, "read");  // says why
         return std::nullopt;
     }
-    std::string bytes;
+    ReadResult result = TryRead(name, SIZE_MAX);
+    // A missing file is the normal first run; anything else is worth a line.
+    if (result.status == ReadResult::Status::Ok) return std::move(result.bytes);
+    if (result.status != ReadResult::Status::Missing) Log::Warning(result.error);
+    return std::nullopt;
+}
+
+DataFolder::ReadResult DataFolder::TryRead(std::string_view name, size_t maxBytes)
+{
+    using Status = ReadResult::Status;
+    ReadResult result;
+    const auto path = PathOf(name);
+    if (!path) {
+        result.error = "Cannot read '" + std::string(name) + "': not a plain file name inside " + Root().string();
+        return result;
+    }
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            result.status = Status::Missing;
+        } else {
+            result.error = "Cannot read " + path->string() + ": " + Errno(errno);
+        }
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        result.status = Status::TooLarge;
+        result.error = path->string() + " is " + std::to_string(info.st_size) + " bytes, more than the " +
+                       std::to_string(maxBytes) + " such a file can hold";
+        return result;
+    }
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            Log::Error("Cannot read " + path->string() + ": " + Errno(errno));
+            result.error = "Cannot read " + path->string() + ": " + Errno(errno);
             ::close(fd);
-            return std::nullopt;
+            return result;
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        // The size can grow under us (or not be known, for a pipe); the limit holds all the same.
+        if (result.bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            result.bytes.clear();
+            result.status = Status::TooLarge;
+            result.error = path->string() + " is larger than the " + std::to_string(maxBytes) + " bytes such a file can hold";
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
-    return bytes;
+    result.status = Status::Ok;
+    return result;
 }
 
 bool DataFolder::Write(std::string_view name, std::string_view bytes)
@@ -196,7 +234,7 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        Log::Error("Cannot write " + path->string() + ": cannot create a temporary file in " +
+        Log::Warning("Cannot write " + path->string() + ": cannot create a temporary file in " +
                    Root().string() + ": " + Errno(errno));
         return false;
     }
@@ -206,13 +244,13 @@ bool DataFolder::Write(std::string_view name, std::string_view bytes)
         const int failure = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), path->c_str()) != 0) {
         const int failure = errno;
         ::unlink(temp.c_str());
-        Log::Error("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
+        Log::Warning("Cannot write " + path->string() + ": " + Errno(failure) + "; the previous file is unchanged");
         return false;
     }
     SyncFolder(Root());
@@ -232,7 +270,20 @@ bool DataFolder::Delete(std::string_view name)
     if (!path) return false;
     if (::unlink(path->c_str()) != 0) {
         if (errno == ENOENT) return true;  // already gone is what the caller wanted
-        Log::Error("Cannot delete " + path->string() + ": " + Errno(errno));
+        Log::Warning("Cannot delete " + path->string() + ": " + Errno(errno));
+        return false;
+    }
+    SyncFolder(Root());
+    return true;
+}
+
+bool DataFolder::Rename(std::string_view from, std::string_view to)
+{
+    const auto source = Resolve(from, "rename");
+    const auto target = source ? Resolve(to, "rename to") : std::nullopt;
+    if (!source || !target) return false;
+    if (::rename(source->c_str(), target->c_str()) != 0) {
+        Log::Warning("Cannot rename " + source->string() + " to " + target->string() + ": " + Errno(errno));
         return false;
     }
     SyncFolder(Root());

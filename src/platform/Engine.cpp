@@ -80,6 +80,7 @@ void Engine::Step(float unscaledDelta)
     // 1. input
     Input::BeginFrame();
     if (pollInput) pollInput();
+    pointerEvents.UpdateHover(*active);
 
     // 2. fixed steps in scaled time
     fixedAccumulator += Time::delta;

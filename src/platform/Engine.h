@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Pointer.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -36,6 +37,9 @@ public:
     bool RequestLoad(int buildIndex);
     std::shared_ptr<LoadOperation> RequestBackgroundLoad(int buildIndex);
 
+    // The UI's pointer path: the window's mouse and fingers and the scripts' clicks go through it.
+    PointerEvents& pointers() { return pointerEvents; }
+
     void RequestQuit() { quitRequested = true; }
     bool QuitRequested() const { return quitRequested; }
 
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<LoadOperation> backgroundLoad;
     double fixedAccumulator = 0;
     bool quitRequested = false;
+    PointerEvents pointerEvents;
 };
 
 }  // namespace engine

@@ -21,7 +21,8 @@ State& S()
     return s;
 }
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
-    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space", "C", "P", "Escape", "Enter", "Tab", "Backspace", "F1", "F11"};
+    "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space", "C", "P", "Escape", "Enter", "Tab", "Backspace", "F1", "F11",
+    "R", "V", "Q", "E", "H", "L", "O"};
 }  // namespace
 
 bool Input::GetKey(Key key) { return S().held[static_cast<size_t>(key)]; }

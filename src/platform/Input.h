@@ -12,7 +12,7 @@
 namespace engine {
 
 enum class Key {
-    Up, Down, Left, Right, W, A, S, D, Space, C, P, Escape, Enter, Tab, Backspace, F1, F11, Count
+    Up, Down, Left, Right, W, A, S, D, Space, C, P, Escape, Enter, Tab, Backspace, F1, F11, R, V, Q, E, H, L, O, Count
 };
 constexpr int kKeyCount = static_cast<int>(Key::Count);
 // The phone's back key is the Escape key.

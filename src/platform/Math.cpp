@@ -86,6 +86,26 @@ float MoveTowards(float current, float target, float maxDelta)
 }
 
 int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt)
+{
+    if (dt <= 0) return current;
+    // A critically damped spring, integrated exactly enough with a cubic fit of exp(-omega dt).
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * decay;
+    float output = target + (change + temp) * decay;
+    // Never overshoot a target we were heading for.
+    if ((target - current > 0.0f) == (output > target)) {
+        output = target;
+        velocity = 0;
+    }
+    return output;
+}
 }  // namespace Mathf
 
 }  // namespace engine

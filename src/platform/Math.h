@@ -95,6 +95,9 @@ float DeltaAngle(float current, float target);  // shortest signed difference, d
 float LerpAngle(float a, float b, float t);      // interpolates the short way round
 float MoveTowards(float current, float target, float maxDelta);
 int RoundToInt(float v);  // halves go to the even neighbour
+// Critically damped approach of current to target over about smoothTime seconds; velocity is the
+// rate of change, read and updated (keep it between calls). No speed limit. dt <= 0 changes nothing.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 }  // namespace Mathf
 
 }  // namespace engine

@@ -250,7 +250,7 @@ Checked LoadRows(sqlite3* db, ValueMap& values, const fs::path& file)
         return Fail(db, rc, "cannot read the entries");
     }
     if (skipped > 0) {
-        Log::Error("Preferences: " + file.string() + ": skipped " + std::to_string(skipped) +
+        Log::Warning("Preferences: " + file.string() + ": skipped " + std::to_string(skipped) +
                    " entries of unknown type or value (first: \"" + firstSkipped + "\"); they read as absent");
     }
     return {OpenResult::Ok, {}};
@@ -526,18 +526,18 @@ bool Preferences::Open(const fs::path& file)
         CloseDb(db);
         if (checked.result == OpenResult::ReadOnly) {
             store.values = std::move(loaded);
-            Log::Error("Preferences: " + file.string() + " is read-only; changes made in this run are kept in memory only");
+            Log::Warning("Preferences: " + file.string() + " is read-only; changes made in this run are kept in memory only");
             return false;
         }
         if (checked.result == OpenResult::Unavailable) {
-            Log::Error("Preferences: cannot use " + file.string() + " (" + checked.reason +
+            Log::Warning("Preferences: cannot use " + file.string() + " (" + checked.reason +
                        "); preferences are kept in memory only");
             return false;
         }
         std::string error;
         const auto aside = MoveAside(file, error);
         if (!aside) {
-            Log::Error("Preferences: cannot read " + file.string() + " (" + checked.reason + ") and cannot move it aside (" +
+            Log::Warning("Preferences: cannot read " + file.string() + " (" + checked.reason + ") and cannot move it aside (" +
                        error + "); preferences are kept in memory only");
             return false;
         }
@@ -547,7 +547,7 @@ bool Preferences::Open(const fs::path& file)
         std::string error;
         const auto aside = MoveAside(file, error);
         if (!aside) {
-            Log::Error("Preferences: found " + WithSuffix(file, "-wal").string() + " without its store and cannot move it aside (" +
+            Log::Warning("Preferences: found " + WithSuffix(file, "-wal").string() + " without its store and cannot move it aside (" +
                        error + "); preferences are kept in memory only");
             return false;
         }
@@ -557,11 +557,11 @@ bool Preferences::Open(const fs::path& file)
 
     std::string error;
     if (!CreateFresh(file, error)) {
-        Log::Error("Preferences: cannot create " + file.string() + " (" + error + "); preferences are kept in memory only" +
+        Log::Warning("Preferences: cannot create " + file.string() + " (" + error + "); preferences are kept in memory only" +
                    (reason.empty() ? "" : "; " + reason));
         return false;
     }
-    if (!reason.empty()) Log::Error("Preferences: " + reason + "; started a fresh store");
+    if (!reason.empty()) Log::Warning("Preferences: " + reason + "; started a fresh store");
     return true;
 }
 
@@ -574,7 +574,7 @@ void Preferences::OpenInMemory()
     // The same SQL path as a file store, so tests exercise the commit code, minus the disk.
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         !InitSchema(db, error) || !Attach(db, {}, error)) {
-        Log::Error("Preferences: cannot open an in-memory store (" + (error.empty() ? Message(db, SQLITE_ERROR) : error) +
+        Log::Warning("Preferences: cannot open an in-memory store (" + (error.empty() ? Message(db, SQLITE_ERROR) : error) +
                    "); values are kept without one");
         CloseDb(db);
     }
@@ -655,7 +655,7 @@ bool Preferences::CommitFrame()
         if (!sqlite3_get_autocommit(store.db)) Run(store.st.rollback);
         // Keep the dirty set: the next frame tries again. One line per run of failures, not 60 a second.
         if (!store.failing) {
-            Log::Error("Preferences: cannot save to " + (store.file.empty() ? std::string("the in-memory store") : store.file.string()) +
+            Log::Warning("Preferences: cannot save to " + (store.file.empty() ? std::string("the in-memory store") : store.file.string()) +
                        " (" + error + "); will retry every frame");
             store.failing = true;
         }

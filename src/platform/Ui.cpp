@@ -73,29 +73,4 @@ void Button::Describe(nlohmann::ordered_json& out) const { out["interactable"] =
 
 void TextField::Describe(nlohmann::ordered_json& out) const { out["text"] = text; }
 
-Button* HitTestButton(Scene& scene, const Vector2& canvasPoint)
-{
-    Button* hit = nullptr;
-    int bestOrder = -1;
-    // Later in hierarchy order draws on top; walk it depth first and keep the last match.
-    int order = 0;
-    std::vector<SceneObject*> stack;
-    auto roots = scene.Roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        ++order;
-        if (auto* b = o->GetComponent<Button>(); b && b->interactable && b->enabled())
-            if (auto* r = o->GetComponent<UiRect>(); r && r->CanvasRect().Contains(canvasPoint) && order > bestOrder) {
-                hit = b;
-                bestOrder = order;
-            }
-        const auto& kids = o->transform.Children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->object());
-    }
-    return hit;
-}
-
 }  // namespace engine

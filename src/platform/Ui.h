@@ -1,11 +1,11 @@
 #pragma once
-// UI widgets as components. They hold data only; the window front end draws them and turns clicks
-// into Button::Click, and the automation dump reads them through Describe.
+// UI widgets as components. They hold data only; the window front end draws them, presses reach
+// them through PointerEvents (Pointer.h), and the automation dump reads them through Describe.
 //
 // Placement: every widget object carries a UiRect on a 1280x720 reference canvas. A rect sits at
 // its anchor point inside its parent's rect (the canvas for a root), shifted by the object's
 // transform.localPosition (x, y; +y is up), sized by size and scaled by transform.localScale.
-// Drawing order is hierarchy order: later siblings draw on top and win clicks.
+// Drawing order is canvas sortOrder, then hierarchy order: later siblings draw on top and win clicks.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@
 #include "platform/Math.h"
 
 namespace engine {
+
+class Scene;
+class SceneObject;
 
 constexpr float kCanvasWidth = 1280.0f;
 constexpr float kCanvasHeight = 720.0f;
@@ -67,6 +70,7 @@ public:
     std::string sprite;  // icon or picture name; the front end draws a known set in code
     Color color = Color::White();
     Shape shape = Shape::Rectangle;
+    bool raycastTarget = true;  // takes the pointer: what lies beneath it cannot be pressed through it
     FillMethod fillMethod = FillMethod::None;
     float fillAmount() const { return fill; }
     void SetFillAmount(float value) { fill = Mathf::Clamp01(value); }
@@ -121,7 +125,7 @@ public:
     void Describe(nlohmann::ordered_json& out) const override;
 };
 
-// The topmost active, interactable button under a canvas point, or none.
-Button* HitTestButton(class Scene& scene, const Vector2& canvasPoint);
+// Active canvas roots in drawing order (sortOrder, then hierarchy order).
+std::vector<SceneObject*> CanvasRoots(Scene& scene);
 
 }  // namespace engine

@@ -23,6 +23,9 @@ namespace engine {
 
 namespace {
 constexpr float kStandstillKmh = 1.5f;     // below this the brake pedal turns into reverse
+// An automatic bus stands on the brake for a moment before the pedal selects reverse: without the
+// pause, a driver braking to a stop rolls straight back the instant the bus halts.
+constexpr float kReverseAfterStandSeconds = 0.3f;
 constexpr float kReverseTopKmh = 20.0f;
 constexpr float kGovernorBandKmh = 3.0f;   // engine force fades out over the last km/h before top speed
 constexpr float kDriveEfficiency = 0.85f;  // gearbox and axle losses
@@ -85,6 +88,7 @@ void VehicleController::OnStart()
 {
     gear = 1;
     sinceShift = kShiftPauseSeconds;
+    standingOnBrake = 0;
     rpm = settings.idleRpm;
     steerDeg = 0;
 }
@@ -244,7 +248,10 @@ void VehicleController::PreStep(float dt)
     const float speed = ForwardSpeedKmh();
     float drive = in.throttle;
     float brake = in.brake;
-    if (brakeReverses && brake > 0 && drive <= 0 && speed < kStandstillKmh) {
+    const bool pedalReverses = brakeReverses && brake > 0 && drive <= 0 && speed < kStandstillKmh;
+    standingOnBrake = pedalReverses && speed > -kStandstillKmh ? standingOnBrake + dt : 0.0f;
+    // Already rolling backwards, the pedal keeps reversing; standing, it first holds the bus.
+    if (pedalReverses && (speed <= -kStandstillKmh || standingOnBrake >= kReverseAfterStandSeconds)) {
         drive = -brake;  // the brake pedal of a standing bus is its reverse pedal
         brake = 0;
     }

@@ -9,8 +9,9 @@
 // the keys and the on-screen buttons. A programmatic input (the automation's `drive`, the
 // autopilot) overrides every source until it is cleared.
 //
-// Pedals: gas drives forward; brake slows the bus and, once it stands (or rolls backwards), drives
-// it in reverse. A programmatic throttle below 0 reverses; its brake only brakes.
+// Pedals: gas drives forward; brake slows the bus and, once it has stood still on the brake for
+// 0.3 s (or while it rolls backwards), drives it in reverse. A programmatic throttle below 0
+// reverses; its brake only brakes.
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,7 @@ private:
     float rpm = 0;
     int gear = 1;
     float sinceShift = 0;
+    float standingOnBrake = 0;  // seconds the brake pedal has held a standing bus
     float steerDeg = 0;
     std::vector<WheelPose> poses;
     std::vector<Handle<SceneObject>> wheelObjects;  // by wheel index; empty handles where there is none

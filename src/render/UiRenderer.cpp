@@ -129,39 +129,7 @@ void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::
 
 // --- Walking the UI trees ---
 
-std::vector<engine::SceneObject*> UiRenderer::CanvasRoots(engine::Scene& scene)
-{
-    std::vector<std::pair<int, engine::SceneObject*>> found;
-    for (engine::SceneObject* root : scene.Roots()) {
-        if (!root->activeInHierarchy()) continue;
-        if (auto* canvas = root->GetComponent<engine::Canvas>(); canvas && canvas->enabled())
-            found.push_back({canvas->sortOrder, root});
-    }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<engine::SceneObject*> out;
-    out.reserve(found.size());
-    for (const auto& [order, o] : found) out.push_back(o);
-    return out;
-}
-
 namespace {
-
-bool Interactive(engine::SceneObject& o, engine::Component*& widget)
-{
-    if (auto* b = o.GetComponent<engine::Button>(); b && b->enabled() && b->interactable) {
-        widget = b;
-        return true;
-    }
-    if (auto* s = o.GetComponent<engine::Slider>(); s && s->enabled()) {
-        widget = s;
-        return true;
-    }
-    if (auto* t = o.GetComponent<engine::Toggle>(); t && t->enabled()) {
-        widget = t;
-        return true;
-    }
-    return false;
-}
 
 template <class Fn>
 void WalkActive(engine::SceneObject& root, Fn&& fn)
@@ -180,66 +148,11 @@ void WalkActive(engine::SceneObject& root, Fn&& fn)
 
 }  // namespace
 
-engine::Component* UiRenderer::WidgetAt(engine::Scene& scene, const Vector2& canvas)
-{
-    engine::Component* hit = nullptr;
-    for (engine::SceneObject* root : CanvasRoots(scene))
-        WalkActive(*root, [&](engine::SceneObject& o) {
-            engine::Component* w = nullptr;
-            if (!Interactive(o, w)) return;
-            if (auto* r = o.GetComponent<engine::UiRect>(); r && r->CanvasRect().Contains(canvas)) hit = w;
-        });
-    return hit;
-}
-
-// --- Pointer ---
-
-bool UiRenderer::PointerDown(engine::Scene& scene, const Vector2& canvas)
-{
-    pointer = canvas;
-    pointerDown = true;
-    hoverKnown = true;
-    engine::Component* w = WidgetAt(scene, canvas);
-    pressed = w;
-    if (auto* s = dynamic_cast<engine::Slider*>(w)) DragSlider(*s, canvas);
-    return w != nullptr;
-}
-
-void UiRenderer::PointerMove(engine::Scene& /*scene*/, const Vector2& canvas)
-{
-    pointer = canvas;
-    hoverKnown = true;
-    if (pointerDown)
-        if (auto* s = dynamic_cast<engine::Slider*>(pressed.Get())) DragSlider(*s, canvas);
-}
-
-void UiRenderer::PointerUp(engine::Scene& scene, const Vector2& canvas)
-{
-    pointer = canvas;
-    pointerDown = false;
-    engine::Component* was = pressed.Get();
-    pressed.Reset();
-    if (!was) return;
-    // A click is a press and a release on the same widget: sliding off a button cancels it.
-    if (WidgetAt(scene, canvas) != was) return;
-    if (auto* b = dynamic_cast<engine::Button*>(was)) b->Click();
-    else if (auto* t = dynamic_cast<engine::Toggle*>(was)) t->SetIsOn(!t->isOn());
-}
-
 void UiRenderer::NoteUnknownSprite(const std::string& sprite)
 {
     if (std::find(unknownSprites.begin(), unknownSprites.end(), sprite) != unknownSprites.end()) return;
     unknownSprites.push_back(sprite);
     engine::Log::Info("Image sprite '" + sprite + "' is no icon we draw; drawing its shape only");
-}
-
-void UiRenderer::DragSlider(engine::Slider& slider, const Vector2& canvas)
-{
-    auto* r = slider.object().GetComponent<engine::UiRect>();
-    if (!r) return;
-    const engine::Rect rect = r->CanvasRect();
-    const float t = rect.width > 0 ? std::clamp((canvas.x - rect.x) / rect.width, 0.0f, 1.0f) : 0.0f;
-    slider.SetValue(slider.minValue + t * (slider.maxValue - slider.minValue));
 }
 
 // --- Drawing ---
@@ -294,14 +207,15 @@ void FillPie(ImDrawList* list, ImVec2 c, float r, float fraction, ImU32 color)
 
 }  // namespace
 
-void UiRenderer::Draw(engine::Scene& scene, const CanvasMapping& mapping, ImDrawList* back, ImDrawList* front,
-                      std::vector<engine::Behaviour*>& behaviours)
+void UiRenderer::Draw(engine::Scene& scene, const engine::PointerEvents& pointerEvents, const CanvasMapping& mapping,
+                      ImDrawList* back, ImDrawList* front, std::vector<engine::Behaviour*>& behaviours)
 {
-    hovered = hoverKnown ? WidgetAt(scene, pointer) : nullptr;
-    for (engine::SceneObject* root : CanvasRoots(scene)) {
+    pointer = &pointerEvents;
+    for (engine::SceneObject* root : engine::CanvasRoots(scene)) {
         const int order = root->GetComponent<engine::Canvas>()->sortOrder;
         DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back, behaviours);
     }
+    pointer = nullptr;
 }
 
 void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
@@ -330,8 +244,8 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
     if (!button)
         if (engine::Transform* p = o.transform.parent()) parentButton = p->object().GetComponent<engine::Button>();
     const bool disabled = (button && !button->interactable) || (parentButton && !parentButton->interactable);
-    const bool isPressed = button && pressed.Get() == button && pointerDown && hovered == button;
-    const bool isHovered = button && hovered == button;
+    const bool isPressed = button && pointer && pointer->IsPressed(*button);
+    const bool isHovered = button && pointer && pointer->Hovered() == button;
 
     if (auto* image = o.GetComponent<engine::Image>(); image && image->enabled()) {
         engine::Color color = image->color;

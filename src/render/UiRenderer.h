@@ -1,8 +1,7 @@
 #pragma once
-// Draws the scene's UI trees (Canvas roots and their UiRect widgets) with ImGui draw lists, and
-// turns pointer presses into widget actions: a press and release over the same button clicks it,
-// a press on a slider drags it, a click on a toggle flips it. The topmost widget under the
-// pointer wins, in drawing order (canvas sortOrder, then hierarchy order).
+// Draws the scene's UI trees (Canvas roots and their UiRect widgets) with ImGui draw lists. What
+// the pointer does to widgets is engine::PointerEvents' business; this only reads its hover and
+// pressed state for the looks.
 //
 // Canvases with sortOrder >= kOverlaySortOrder (the ads' full-screen overlays) go to the
 // foreground list, over the immediate-mode windows too.
@@ -13,6 +12,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Math.h"
+#include "platform/Pointer.h"
 #include "platform/Ui.h"
 #include "render/CanvasMapping.h"
 
@@ -33,22 +33,10 @@ public:
     // missing file (fonts-dejavu-core); ImGui's built-in font then stands in.
     bool LoadFonts(std::string& error);
 
-    // --- Pointer (mouse or one finger), in canvas units ---
-    // True when a widget took the press (the driving controls must not see it then).
-    bool PointerDown(engine::Scene& scene, const engine::Vector2& canvas);
-    void PointerMove(engine::Scene& scene, const engine::Vector2& canvas);
-    void PointerUp(engine::Scene& scene, const engine::Vector2& canvas);
-    void PointerLeft() { hoverKnown = false; }
-
     // Draws every active canvas of the scene. behaviours: the UI trees' behaviours are added
     // (for OnGui).
-    void Draw(engine::Scene& scene, const CanvasMapping& mapping, ImDrawList* back, ImDrawList* front,
-              std::vector<engine::Behaviour*>& behaviours);
-
-    // The topmost active widget (interactable Button, Slider or Toggle) under a canvas point.
-    static engine::Component* WidgetAt(engine::Scene& scene, const engine::Vector2& canvas);
-    // Active canvas roots in drawing order.
-    static std::vector<engine::SceneObject*> CanvasRoots(engine::Scene& scene);
+    void Draw(engine::Scene& scene, const engine::PointerEvents& pointer, const CanvasMapping& mapping,
+              ImDrawList* back, ImDrawList* front, std::vector<engine::Behaviour*>& behaviours);
 
     // The font for a pixel size, and the size to draw it with.
     ImFont* FontFor(float pixelSize, bool bold) const;
@@ -57,7 +45,6 @@ private:
     void DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
                   std::vector<engine::Behaviour*>& behaviours);
     void DrawObject(engine::SceneObject& o, const engine::Rect& rect, const CanvasMapping& mapping, ImDrawList* list);
-    void DragSlider(engine::Slider& slider, const engine::Vector2& canvas);
     void NoteUnknownSprite(const std::string& sprite);
     std::vector<std::string> unknownSprites;  // logged once each
 
@@ -68,11 +55,7 @@ private:
     };
     std::vector<BakedFont> fonts;
 
-    engine::Handle<engine::Component> pressed;  // the widget the pointer went down on
-    engine::Component* hovered = nullptr;       // this frame's, for the looks only
-    engine::Vector2 pointer;
-    bool pointerDown = false;
-    bool hoverKnown = false;
+    const engine::PointerEvents* pointer = nullptr;  // during Draw
 };
 
 // Draws text inside a window rect with our alignment rules (wrapped to the rect's width, centred

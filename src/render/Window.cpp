@@ -50,6 +50,13 @@ std::optional<Key> KeyOf(SDL_Scancode code)
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
     case SDL_SCANCODE_F1: return Key::F1;
     case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_R: return Key::R;
+    case SDL_SCANCODE_V: return Key::V;
+    case SDL_SCANCODE_Q: return Key::Q;
+    case SDL_SCANCODE_E: return Key::E;
+    case SDL_SCANCODE_H: return Key::H;
+    case SDL_SCANCODE_L: return Key::L;
+    case SDL_SCANCODE_O: return Key::O;
     default: return std::nullopt;
     }
 }
@@ -58,7 +65,7 @@ std::optional<Key> KeyOf(SDL_Scancode code)
 // back key pauses) and C presses "CameraButton".
 engine::Button* ActiveButtonNamed(engine::Scene& scene, std::string_view name)
 {
-    for (engine::SceneObject* root : UiRenderer::CanvasRoots(scene)) {
+    for (engine::SceneObject* root : engine::CanvasRoots(scene)) {
         std::vector<engine::SceneObject*> stack{root};
         while (!stack.empty()) {
             engine::SceneObject* o = stack.back();
@@ -363,26 +370,20 @@ void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
     ImGuiIO& io = ImGui::GetIO();
     auto press = [&](long long id, const Vector2& canvas) {
         PointerState p{canvas, false};
-        if (scene && !uiPointerBusy && !(id == -1 && io.WantCaptureMouse)) {
-            p.toUi = ui.PointerDown(*scene, canvas);
-            if (!p.toUi) ui.PointerUp(*scene, canvas);  // nothing under it: no press to hold
-            uiPointerBusy = p.toUi;
-        }
+        if (scene && !(id == engine::kMousePointer && io.WantCaptureMouse))
+            p.toUi = engine.pointers().Press(*scene, static_cast<int>(id), canvas);
         pointers[id] = p;
     };
     auto move = [&](long long id, const Vector2& canvas) {
         auto it = pointers.find(id);
         if (it == pointers.end()) return;
         it->second.canvas = canvas;
-        if (it->second.toUi && scene) ui.PointerMove(*scene, canvas);
+        if (it->second.toUi && scene) engine.pointers().Move(*scene, static_cast<int>(id), canvas);
     };
     auto release = [&](long long id, const Vector2& canvas) {
         auto it = pointers.find(id);
         if (it == pointers.end()) return;
-        if (it->second.toUi) {
-            uiPointerBusy = false;
-            if (scene) ui.PointerUp(*scene, canvas);
-        }
+        if (it->second.toUi && scene) engine.pointers().Release(*scene, static_cast<int>(id), canvas);
         pointers.erase(it);
     };
     auto fingerCanvas = [&](float nx, float ny) {
@@ -396,7 +397,7 @@ void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSizes();
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE) ui.PointerLeft();
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) engine.pointers().ClearHover();
         break;
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -405,8 +406,8 @@ void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
         engine::Input::AddMouseMotion(Vector2{c.x - mouseCanvas.x, c.y - mouseCanvas.y} * perPoint);
         mouseCanvas = c;
         engine::Input::SetMousePosition(c);
-        if (scene) ui.PointerMove(*scene, c);
-        move(-1, c);
+        engine.pointers().SetHoverPoint(c);
+        move(engine::kMousePointer, c);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -420,8 +421,8 @@ void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
         engine::Input::SetMouseButton(button, down);
         io.MouseDown[button] = down;
         if (button == 0) {
-            if (down) press(-1, c);
-            else release(-1, c);
+            if (down) press(engine::kMousePointer, c);
+            else release(engine::kMousePointer, c);
         }
         break;
     }
@@ -556,7 +557,7 @@ void Window::Render(engine::Scene& scene)
     guiBehaviours.clear();
     ImDrawList* back = ImGui::GetBackgroundDrawList();
     ImDrawList* front = ImGui::GetForegroundDrawList();
-    ui.Draw(scene, canvasMapping, back, front, guiBehaviours);
+    ui.Draw(scene, attached->pointers(), canvasMapping, back, front, guiBehaviours);
     controls.Draw(back, canvasMapping, ui, TiltSource());
     // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say. It draws
     // over the UI and under the ads' overlays.

@@ -141,8 +141,7 @@ private:
         engine::Vector2 canvas;
         bool toUi = false;  // the UI took this press
     };
-    std::map<long long, PointerState> pointers;  // held pointers: -1 the mouse, else finger ids
-    bool uiPointerBusy = false;
+    std::map<long long, PointerState> pointers;  // held pointers: kMousePointer, else finger ids
     std::vector<engine::Touch> touches;
     std::vector<SDL_GameController*> pads;
     SDL_Sensor* accelerometer = nullptr;

@@ -209,9 +209,15 @@ std::string GameContent::Load(const std::filesystem::path& levelsFile, const std
     if (std::string error = ParseLevels(text, GameTown(), content.levels); !error.empty()) return error;
     if (std::string error = ReadFile(vehiclesFile, "assets/vehicles.json", text); !error.empty()) return error;
     if (std::string error = engine::ParseVehicleSettings(text, content.vehicles); !error.empty()) return error;
+    content.vehicleStats = VehicleStats::Normalise(content.vehicles);
     Slot() = std::move(content);
     return {};
 }
 
-void GameContent::SetForTests(GameContent content) { Slot() = std::move(content); }
+void GameContent::SetForTests(GameContent content)
+{
+    if (content.vehicleStats.size() != content.vehicles.size())
+        content.vehicleStats = VehicleStats::Normalise(content.vehicles);
+    Slot() = std::move(content);
+}
 void GameContent::ResetForTests() { Slot().reset(); }

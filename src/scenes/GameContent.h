@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "garage/VehicleStats.h"
 #include "platform/Math.h"
 #include "platform/VehicleSettings.h"
 
@@ -37,6 +38,8 @@ constexpr int kMaxPassengersPerLevel = 8;
 struct GameContent {
     std::vector<LevelRecord> levels;
     std::vector<engine::VehicleSettings> vehicles;
+    // The vehicles' figures against the fleet's best, one per vehicle, worked out once with them.
+    std::vector<VehicleStats> vehicleStats;
 
     // The checked content of this run; none before Load succeeded (or SetForTests).
     static const GameContent* Current();

@@ -10,11 +10,14 @@
 #include <string>
 
 #include "gameplay/BusController.h"
+#include "gameplay/BusImpacts.h"
+#include "gameplay/BusRecovery.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
@@ -60,6 +63,21 @@ SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, 
 }
 
 // --- Buses ---
+
+// The right-hand lane of the road nearest a point, on the side the point is, facing along it.
+bool NearestLane(const Vector3& near, LanePose& pose)
+{
+    const RoadGraph& roads = GameTown().roads;
+    const RoadPoint at = roads.Nearest(near);
+    if (at.edge < 0) return false;
+    const Vector3 along = roads.Tangent(at.edge, at.along);
+    const Vector3 right{along.z, 0, -along.x};
+    const float side = Vector3::Dot(near - at.point, right) >= 0 ? 1.0f : -1.0f;
+    pose.position = at.point + right * (side * roads.lane.offset);
+    pose.position.y = 0;
+    pose.headingDeg = HeadingOf(along * side);
+    return true;
+}
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
@@ -216,6 +234,12 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
         if (w.name == "FL") wheel.tag = "WheelFLCollider";
         else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
     }
+
+    SceneObject& crash = Child(scene, root, "ImpactSound");
+    auto& crashSound = crash.AddComponent<engine::AudioSource>();
+    crashSound.clip = "crash";
+    root.AddComponent<BusImpacts>().sound = &crashSound;
+    root.AddComponent<BusRecovery>().findLane = NearestLane;
 
     root.AddComponent<Player>();
     root.SetActive(false);

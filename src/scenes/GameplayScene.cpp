@@ -12,10 +12,13 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "scenes/BuildList.h"
+#include "scenes/DriveAssists.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "scenes/GameplayScreens.h"
 #include "scenes/Hurdles.h"
+#include "scenes/ParkingBays.h"
+#include "scenes/StreetProps.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
@@ -64,6 +67,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
                [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+    BuildDriveAssists(scene, controls);
 }
 
 }  // namespace
@@ -84,15 +88,22 @@ void BuildGameplayScene(engine::Scene& scene)
         for (size_t i = 0; i < content->levels.size(); ++i) {
             engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
             AddHurdles(scene, level, static_cast<int>(i) + 1, town);
+            AddStreetProps(scene, level, town);
+            AddParkingBay(scene, level, town.plazas[static_cast<size_t>(content->levels[i].pickupPlaza)]);
             controller.levels.emplace_back(level.GetComponent<Level>());
         }
         // Every bus waits at the free-ride point; only one is ever active, so they never collide.
         engine::SceneObject& vehicles = scene.CreateObject("Vehicles");
-        for (size_t i = 0; i < content->vehicles.size(); ++i)
-            controller.vehicles.emplace_back(&BuildBus(scene, vehicles, content->vehicles[i], static_cast<int>(i) + 1,
-                                                       town.freeRidePosition, town.freeRideHeading));
+        for (size_t i = 0; i < content->vehicles.size(); ++i) {
+            engine::SceneObject& bus = BuildBus(scene, vehicles, content->vehicles[i], static_cast<int>(i) + 1,
+                                                town.freeRidePosition, town.freeRideHeading);
+            AddDamage(scene, bus, content->vehicles[i]);
+            controller.vehicles.emplace_back(&bus);
+        }
     }
 
     BuildGameplayScreens(scene);
+    WireDamage(scene);
+    WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
 }

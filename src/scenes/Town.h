@@ -69,7 +69,7 @@ struct TownLayout {
     std::vector<TownBox> roadSurfaces;  // drawn only: the ground under them is the collider
     std::vector<TownBox> junctions;     // drawn only
     std::vector<TownBox> pavements;     // drawn only
-    std::vector<TownBox> kerbs;         // solid
+    std::vector<TownBox> kerbs;         // solid: kerb stones and the raised footways behind them
     std::vector<TownBox> buildings;     // solid
     std::vector<TownBox> trees;         // solid trunks
     std::vector<TownBox> walls;         // solid, round the edge

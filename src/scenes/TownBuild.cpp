@@ -157,7 +157,8 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     k = 0;
     SolidMesh kerbSolids;
     for (const TownBox& b : layout.kerbs)
-        Solid(scene, kerbs, "Kerb" + std::to_string(k++), b, {1, b.size.z / 2}, kerbSolids);
+        Solid(scene, kerbs, "Kerb" + std::to_string(k++), b,
+              b.texture == "kerb" ? Vector2{1, b.size.z / 2} : Vector2{b.size.x / 3, b.size.z / 3}, kerbSolids);
     kerbSolids.AttachTo(kerbs);
 
     SceneObject& buildings = scene.CreateObject("Buildings", &town);

@@ -22,6 +22,11 @@ namespace {
 constexpr float kRoadWidth = 12.0f;
 constexpr float kHalfRoad = kRoadWidth * 0.5f;
 constexpr float kSidewalk = 4.0f;        // between the kerb and the first building
+// A kerb and the raised footway behind it, one solid step: a wheel climbing it lifts the bus, and a
+// bus on the footway rides on it rather than on the road's level.
+constexpr float kKerbHeight = 0.15f;
+constexpr float kKerbWidth = 0.5f;
+constexpr float kFootway = kSidewalk - kKerbWidth - 0.3f;  // clear of the building line
 constexpr float kJunctionKerbGap = 14;   // kerbs stop this far from a junction's centre, so a bus can cut the corner
 constexpr float kCornerClearance = 20;   // buildings keep this far from a junction's centre
 constexpr float kWallInside = 262;       // inner face of the edge walls, from the centre
@@ -192,7 +197,7 @@ using Gaps = std::vector<std::pair<float, float>>;
 
 void AddKerbs(TownLayout& town)
 {
-    const Color kerb = Color::Hex(0xb8b8b0);
+    const Color kerb = Color::Hex(0xb8b8b0), footway = Color::Hex(0xa4a49c);
     const RoadGraph& g = town.roads;
     for (int ei = 0; ei < static_cast<int>(g.edges().size()); ++ei) {
         const RoadEdge& e = g.edges()[ei];
@@ -216,8 +221,13 @@ void AddKerbs(TownLayout& town)
                 float from = startTrim;
                 auto emit = [&](float u0, float u1) {
                     if (u1 - u0 < 2) return;
-                    const Vector3 mid = a + d * ((u0 + u1) * 0.5f) + normal * (kHalfRoad + 0.25f);
-                    town.kerbs.push_back(MakeBox({mid.x, 0.125f, mid.z}, {0.5f, 0.25f, u1 - u0}, HeadingOf(d), kerb, "kerb"));
+                    const Vector3 along = a + d * ((u0 + u1) * 0.5f);
+                    const Vector3 edge = along + normal * (kHalfRoad + kKerbWidth * 0.5f);
+                    const Vector3 walk = along + normal * (kHalfRoad + kKerbWidth + kFootway * 0.5f);
+                    town.kerbs.push_back(MakeBox({edge.x, kKerbHeight * 0.5f, edge.z}, {kKerbWidth, kKerbHeight, u1 - u0},
+                                                 HeadingOf(d), kerb, "kerb"));
+                    town.kerbs.push_back(MakeBox({walk.x, kKerbHeight * 0.5f, walk.z}, {kFootway, kKerbHeight, u1 - u0},
+                                                 HeadingOf(d), footway, "sidewalk"));
                 };
                 for (const auto& [g0, g1] : gaps) {
                     emit(from, std::min(g0, len - endTrim));

@@ -16,6 +16,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
 #include "support/GameFixture.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ ParseResult Parse(std::vector<std::string> args)
     return ParseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-struct ProgramRun {
-    int exitCode;
-    std::string output;
-};
-
 // The real program, headless, on its own data folder and the given assets folder.
 ProgramRun RunProgram(const std::filesystem::path& assets, const std::string& args)
 {
@@ -39,14 +35,7 @@ ProgramRun RunProgram(const std::filesystem::path& assets, const std::string& ar
     std::filesystem::remove_all(data);
     const std::string command = "BUSDRIVE_ASSETS='" + assets.string() + "' " + BUSDRIVE_BINARY +
                                 " --headless --quiet --frames 5 --data-dir '" + data.string() + "' " + args + " 2>&1";
-    ProgramRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(command);
 }
 
 std::filesystem::path AssetsCopy(const char* name)
@@ -129,33 +118,41 @@ TEST_F(MissionStartTest, AChoiceBeyondTheContentIsAUsageError)
     EXPECT_FALSE(engine->HasScene());
 }
 
-TEST(MissionOptions, OutOfRangeValuesPrintTheUsageAndExitTwo)
+// Every usage error exits 2 with one line that names what is wrong and points at --help, instead
+// of burying it under the whole help text.
+TEST(ProgramOptions, UsageErrorsAreOneLineNamingTheOptionAndExitTwo)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--level", "11"}, {"--level", "0"}, {"--vehicle", "7"}, {"--level", "x"}, {"--free-ride", "--level", "2"}}) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    for (const Case& c : std::vector<Case>{{{"--level", "11"}, "--level"},
+                                           {{"--level", "0"}, "--level"},
+                                           {{"--vehicle", "7"}, "--vehicle"},
+                                           {{"--level", "x"}, "--level"},
+                                           {{"--free-ride", "--level", "2"}, "--level"},
+                                           {{"--flow", "simple"}, "--flow"},
+                                           {{"--flow", "other"}, "--flow"},
+                                           {{"--frames", "0"}, "--frames"},
+                                           {{"--seconds", "-1"}, "--seconds"},
+                                           {{"--seconds", "nan"}, "--seconds"},
+                                           {{"--seconds", "inf"}, "--seconds"},
+                                           {{"--frame-seconds", "nan"}, "--frame-seconds"},
+                                           {{"--frames", "10", "--seconds", "2"}, "--seconds"},
+                                           {{"--data-dir", ""}, "--data-dir"},
+                                           {{"--bogus"}, "--bogus"}}) {
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        const ParseResult r = Parse(args);
+        const ParseResult r = Parse(c.args);
         const std::string err = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(r.options) << args[0];
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_NE(err.find("--level"), std::string::npos) << "the usage text lists the options";
-    }
-}
-
-TEST(ProgramOptions, BadValuesAndAFlowThisBuildLacksExitTwoWithAMessage)
-{
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--flow", "simple"}, {"--flow", "other"}, {"--frames", "0"}, {"--seconds", "-1"}, {"--bogus"}}) {
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        const ParseResult r = Parse(args);
-        const std::string err = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(r.options) << args[0];
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_NE(err.find(args[0]), std::string::npos) << "the message names the option: " << err;
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_FALSE(r.options) << shown;
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        EXPECT_NE(err.find(c.named), std::string::npos) << shown << ": the message names the option: " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << shown << ": one line:\n" << err;
+        EXPECT_NE(err.find("see --help"), std::string::npos) << shown << ": " << err;
+        EXPECT_EQ(out, "") << shown;
     }
 }
 

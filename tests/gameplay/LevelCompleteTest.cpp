@@ -91,6 +91,32 @@ TEST_F(LevelCompleteTest, TotalStarsIsTheSumOverTheUnlockedLevels)
     EXPECT_EQ(Pref(AppConstants::TOTAL_STARS), 8);
 }
 
+// A store edited by hand: loops run over the game's ten levels, not up to a stored number, out of
+// range values read as the rules allow, and the balance saturates instead of wrapping.
+struct StoredCase {
+    int level, stars9, scores;
+    int levelAfter, totalStarsAfter, scoresAfter;
+};
+class LevelCompleteStoredTest : public LevelCompleteTest, public ::testing::WithParamInterface<StoredCase> {};
+TEST_P(LevelCompleteStoredTest, OutOfRangeStoredValuesKeepTheScreenBounded)
+{
+    const StoredCase c = GetParam();
+    Reload(1);
+    Preferences::SetInt(AppConstants::LEVEL, c.level);
+    Preferences::SetInt(prefs::Keyed(AppConstants::LEVEL_STARS, 9), c.stars9);
+    Preferences::SetInt(AppConstants::SCORES, c.scores);
+    Play(1, 2, 45);
+    EXPECT_EQ(Pref(AppConstants::LEVEL), c.levelAfter);
+    EXPECT_EQ(Pref(AppConstants::TOTAL_STARS), c.totalStarsAfter);
+    EXPECT_EQ(Pref(AppConstants::SCORES), c.scoresAfter);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Edges, LevelCompleteStoredTest,
+    ::testing::Values(StoredCase{2147483647, 3, 0, 2147483647, 5, 150},   // all done; kept as stored
+                      StoredCase{11, 2147483647, 2147483647 - 149, 11, 5, 2147483647},
+                      StoredCase{11, -4, 2147483647, 11, 2, 2147483647},  // negative stars count 0
+                      StoredCase{-5, 3, -2147483647 - 1, 1, 2, -2147483647 - 1 + 150}));
+
 TEST_F(LevelCompleteTest, VehiclesUnlockAtLevelsFourAndSeven)
 {
     for (int n = 1; n <= 7; ++n) {

@@ -121,12 +121,7 @@ protected:
         engine::SceneObject* o = Find(path);
         return o && o->activeInHierarchy();
     }
-    bool Click(const std::string& path)
-    {
-        engine::SceneObject* o = Find(path);
-        engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        return b && b->Click();
-    }
+    bool Click(const std::string& path) { return PressAndRelease(path); }
     // The vehicle meets the trigger or passenger of this object, as the physics world reports it.
     void Enter(engine::SceneObject& other)
     {

@@ -45,9 +45,8 @@ protected:
     {
         SceneObject* o = scene().Find(path);
         ASSERT_NE(o, nullptr) << path;
-        Button* b = o->GetComponent<Button>();
-        ASSERT_NE(b, nullptr) << path;
-        ASSERT_TRUE(b->Click()) << path << " is not clickable";
+        ASSERT_NE(o->GetComponent<Button>(), nullptr) << path;
+        ASSERT_TRUE(PressAndRelease(path)) << path << " is not clickable";
         Frames(1, kFrame);
     }
     void Settle() { Frames(5, kFrame); }  // past any 0.5 s slide
@@ -247,6 +246,8 @@ TEST_F(MenuSceneTest, GridAndShowcaseButtonsClickWhereTheyShould)
     EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
     // The showcase's Back and Menu put time back to normal whatever froze it.
     OpenShowcase();
+    ASSERT_TRUE(AdsSecondary::IsShowing()) << "the showcase shows the ad it cached";
+    Click("SecondaryAd/CloseButton");  // it covers the menu: no finger reaches Back through it
     Time::scale = 0;
     Click("Canvas/SelectionMenu/BackButton");
     EXPECT_EQ(Time::scale, 1.0f);
@@ -280,12 +281,14 @@ TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
     BootMenu([] { Preferences::SetInt(AppConstants::GDPR, 1); });  // consent answered: no dialog over the menu
     Settle();  // the main menu slid in
     const Vector2 overPlay = scene().Find("Canvas/MainMenu/PlayButton")->GetComponent<UiRect>()->CanvasRect().Center();
-    EXPECT_EQ(HitTestButton(scene(), overPlay)->object().name, "PlayButton");
+    EXPECT_EQ(PointerEvents::WidgetAt(scene(), overPlay)->object().name, "PlayButton");
     Click("Canvas/MainMenu/SettingsButton");
-    Button* hit = HitTestButton(scene(), overPlay);
+    Component* hit = PointerEvents::WidgetAt(scene(), overPlay);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->object().Path(), "Canvas/Settings");
-    EXPECT_TRUE(hit->Click());
+    PointerEvents& pointer = Engine::Instance()->pointers();
+    ASSERT_TRUE(pointer.Press(scene(), kMousePointer, overPlay));
+    EXPECT_TRUE(pointer.Release(scene(), kMousePointer, overPlay));
     EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
     EXPECT_TRUE(Active("Canvas/Settings"));
 }

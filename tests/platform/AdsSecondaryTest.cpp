@@ -77,20 +77,23 @@ TEST_F(AdsSecondaryTest, AClickAnywhereClosesTheAdAndNeverReachesTheGameBelow)
 {
     int gameClicks = 0;
     SceneObject& game = scene().CreateObject("GameButton");
+    game.AddComponent<Canvas>();
     game.AddComponent<UiRect>().size = {kCanvasWidth, kCanvasHeight};
     game.AddComponent<Button>().AddListener([&] { ++gameClicks; });
     AdsSecondary::CacheInterstitial();
     Frames(4, kFrame);
     ASSERT_TRUE(AdsSecondary::ShowInterstitial());
     Frames(1, kFrame);
-    Button* hit = HitTestButton(scene(), {200, 200});
+    Component* hit = PointerEvents::WidgetAt(scene(), {200, 200});
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->object().name, "Background");
-    hit->Click();
+    PointerEvents& pointer = Engine::Instance()->pointers();
+    ASSERT_TRUE(pointer.Press(scene(), kMousePointer, {200, 200}));
+    EXPECT_TRUE(pointer.Release(scene(), kMousePointer, {200, 200}));
     Frames(1, kFrame);
     EXPECT_FALSE(AdsSecondary::IsShowing());
     EXPECT_EQ(gameClicks, 0);
-    EXPECT_EQ(HitTestButton(scene(), {200, 200}), game.GetComponent<Button>());
+    EXPECT_EQ(PointerEvents::WidgetAt(scene(), {200, 200}), game.GetComponent<Button>());
 }
 
 TEST_F(AdsSecondaryTest, AFailedLoadReportsAndShowsNothing)

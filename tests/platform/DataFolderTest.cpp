@@ -15,45 +15,12 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Log.h"
+#include "support/DataFolderFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-class DataFolderFixture : public ::testing::Test {
-protected:
-    fs::path dir;   // the test's own temporary folder
-    fs::path root;  // the data folder inside it
-    fs::path previousRoot;
-
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "busdrive-data-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        root = dir / "data";
-        previousRoot = DataFolder::Root();
-        DataFolder::SetRoot(root);
-        std::string error;
-        ASSERT_TRUE(DataFolder::Prepare(error)) << error;
-        Log::SetEcho(Log::Echo::None);
-    }
-    void TearDown() override
-    {
-        DataFolder::SetRoot(previousRoot);
-        Log::SetEcho(Log::Echo::All);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::vector<std::string> Listing(const fs::path& folder) const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 std::string Shown(const std::string& name)
 {

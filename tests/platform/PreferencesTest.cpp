@@ -421,7 +421,7 @@ TEST_P(BadStore, IsMovedAsideWithItsBytesAndAFreshStoreStarts)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadBytes(aside[0]), original) << "the bad file must be kept as it was";
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning) << "the player is told at the terminal";
     EXPECT_TRUE(log.Contains(file.string())) << log.Lines()[0].text;
     EXPECT_TRUE(log.Contains(aside[0].string())) << log.Lines()[0].text;
 

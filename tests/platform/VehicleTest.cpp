@@ -10,6 +10,7 @@
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
 #include "platform/VehicleSettings.h"
+#include "support/DrivingGround.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -18,34 +19,6 @@ namespace {
 
 constexpr float kFrame = 0.02f;  // one fixed step a frame
 constexpr int kPerSecond = 50;
-
-std::vector<VehicleSettings> LoadBuses()
-{
-    std::vector<VehicleSettings> buses;
-    const std::string error = LoadVehicleSettings(std::string(BUSDRIVE_SOURCE_DIR) + "/assets/vehicles.json", buses);
-    EXPECT_EQ(error, "");
-    return buses;
-}
-
-// A flat road: one static triangle mesh of 100 m squares, as the town's ground is, 3 km across so
-// the fastest bus stays on it for a minute.
-void AddGround(Scene& scene)
-{
-    SceneObject& ground = scene.CreateObject("Ground");
-    std::vector<Vector3> vertices;
-    std::vector<int> indices;
-    constexpr int kTiles = 30;
-    constexpr float kTile = 100;
-    for (int z = 0; z <= kTiles; ++z)
-        for (int x = 0; x <= kTiles; ++x)
-            vertices.push_back({(static_cast<float>(x) - kTiles / 2.0f) * kTile, 0, (static_cast<float>(z) - kTiles / 2.0f) * kTile});
-    for (int z = 0; z < kTiles; ++z)
-        for (int x = 0; x < kTiles; ++x) {
-            const int a = z * (kTiles + 1) + x, b = a + 1, c = a + kTiles + 1, d = c + 1;
-            indices.insert(indices.end(), {a, c, b, b, c, d});
-        }
-    ground.AddComponent<MeshCollider>(std::move(vertices), std::move(indices));
-}
 
 class VehicleFixture : public EngineFixture {
 protected:
@@ -162,6 +135,49 @@ TEST_F(VehicleFixture, BrakeKeyBrakesARollingBusAndReversesAStandingOne)
     EXPECT_EQ(bus.controller->currentGear(), -1);
     Input::SetKey(Key::Down, false);
 }
+
+// The pedal of a bus braked to a stop holds it for a moment before it selects reverse, whichever
+// device presses it; a bus already rolling back keeps reversing at once.
+struct PedalCase {
+    const char* name;
+    bool touch;  // the on-screen brake button instead of the key
+};
+
+class BrakeThenReverseTest : public VehicleFixture, public ::testing::WithParamInterface<PedalCase> {};
+
+TEST_P(BrakeThenReverseTest, ReversesOnlyAfterStandingOnTheBrake)
+{
+    auto press = [&](bool down) {
+        if (GetParam().touch) VehicleInputs::brake = down;
+        else Input::SetKey(Key::Down, down);
+    };
+    BootWith(buses[1]);
+    Seconds(1);
+    Drive(1, 0, 0);
+    ASSERT_GT(SecondsToReach(25, 10), 0);
+    bus.controller->ClearProgrammaticInput();
+    press(true);
+    const int toStand = FramesUntil([&] { return bus.controller->speedKmh() < 1.5f; }, kFrame, 10 * kPerSecond);
+    ASSERT_GT(toStand, 0);
+    const int toReverse =
+        FramesUntil([&] { return bus.controller->appliedInput().throttle < 0; }, kFrame, 2 * kPerSecond);
+    ASSERT_GT(toReverse, 0) << "held on, the pedal reverses in the end";
+    EXPECT_GE(toReverse, 14) << "reverse came " << toReverse << " steps after the stand";
+    EXPECT_LE(toReverse, 17);
+    Seconds(2);
+    EXPECT_LT(bus.controller->speedKmh(), -3.0f);
+    // Let go while rolling back and press again: no second pause.
+    press(false);
+    Frames(2, kFrame);
+    press(true);
+    Frames(1, kFrame);
+    EXPECT_LT(bus.controller->appliedInput().throttle, 0.0f);
+    press(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BrakeThenReverseTest,
+                         ::testing::Values(PedalCase{"Key", false}, PedalCase{"Touch", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VehicleFixture, GearboxShiftsUpWithSpeedAndTheGovernorHoldsTopSpeed)
 {

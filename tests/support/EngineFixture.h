@@ -14,6 +14,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
+#include "platform/Ui.h"
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -48,6 +49,20 @@ protected:
         return -1;
     }
     engine::Scene& scene() { return engine->ActiveScene(); }
+    // A press and release at the centre of the button at path, the way a finger clicks it: false
+    // when there is no such button or it did not take the click (covered, disabled, inactive).
+    bool PressAndRelease(const std::string& path)
+    {
+        engine::SceneObject* o = scene().Find(path);
+        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
+        auto* rect = o ? o->GetComponent<engine::UiRect>() : nullptr;
+        if (!b || !rect) return false;
+        const engine::Vector2 centre = rect->CanvasRect().Center();
+        if (engine::PointerEvents::WidgetAt(scene(), centre) != b) return false;
+        engine::PointerEvents& pointer = engine->pointers();
+        return pointer.Press(scene(), engine::kMousePointer, centre) &&
+               pointer.Release(scene(), engine::kMousePointer, centre);
+    }
     void TearDown() override
     {
         engine.reset();

@@ -1,0 +1,3 @@
+#include "save/GMF_SaveData.h"
+
+GMF_SaveData GMF_SaveData::Instance;

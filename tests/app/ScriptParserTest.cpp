@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptParser.h"
+
+using script::Command;
+using script::ConditionKind;
+using script::Verb;
+
+namespace {
+
+std::vector<Command> ParseOk(const std::string& text)
+{
+    std::string error;
+    auto commands = script::Parse(text, "t.txt", error);
+    EXPECT_TRUE(commands.has_value()) << error;
+    return commands.value_or(std::vector<Command>{});
+}
+
+}  // namespace
+
+TEST(ScriptTokens, QuotedTextStaysOneTokenAndKnowsItWasQuoted)
+{
+    std::string error;
+    const auto t = script::Tokenize(R"(text Canvas/A == "two words \"x\" # not a comment"  # comment)", error);
+    ASSERT_TRUE(t.has_value()) << error;
+    ASSERT_EQ(t->size(), 4u);
+    EXPECT_FALSE((*t)[1].quoted);
+    EXPECT_TRUE((*t)[3].quoted);
+    EXPECT_EQ((*t)[3].text, "two words \"x\" # not a comment");
+    EXPECT_FALSE(script::Tokenize(R"(log contains "open)", error).has_value());
+    EXPECT_EQ(error, "a closing quote");
+}
+
+TEST(ScriptTokens, ANumberIsAPlainUnquotedDecimal)
+{
+    struct Case {
+        script::Token token;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {{"1.5", false}, 1.5}, {{"-2", false}, -2.0},       {{"1.5", true}, std::nullopt},
+        {{"1.5s", false}, std::nullopt}, {{"", false}, std::nullopt}, {{"nan", false}, std::nullopt},
+        {{"inf", false}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(script::ParseNumber(c.token), c.value) << c.token.text;
+}
+
+TEST(ScriptParser, VerbsAndArgumentsArePickedOnce)
+{
+    const auto cmds = ParseOk(
+        "# a comment line\n"
+        "click Canvas/MainMenu/PlayButton\r\n"
+        "key Space down\n"
+        "key Up\n"
+        "drive 0.5 -1 2\n"
+        "autopilot off\n"
+        "until screen == GAME_PLAY timeout 5\n"
+        "expect text Canvas/Title == \"Bus Drive\"\n"
+        "screenshot \"out dir/a.png\"\n"
+        "dump\n");
+    ASSERT_EQ(cmds.size(), 9u);
+    EXPECT_EQ(cmds[0].verb, Verb::Click);
+    EXPECT_EQ(cmds[0].path, "Canvas/MainMenu/PlayButton");
+    EXPECT_EQ(cmds[0].line, 2);
+    EXPECT_EQ(cmds[1].key, engine::Key::Space);
+    EXPECT_EQ(cmds[1].keyAction, Command::KeyAction::Down);
+    EXPECT_EQ(cmds[2].keyAction, Command::KeyAction::Press);
+    EXPECT_EQ(cmds[3].verb, Verb::Drive);
+    EXPECT_DOUBLE_EQ(cmds[3].b, -1.0);
+    EXPECT_FALSE(cmds[4].on);
+    EXPECT_EQ(cmds[5].condition->kind, ConditionKind::Screen);
+    EXPECT_DOUBLE_EQ(cmds[5].timeoutSeconds, 5.0);
+    EXPECT_EQ(cmds[6].condition->expected, "Bus Drive");
+    EXPECT_EQ(cmds[6].condition->text, "text Canvas/Title == \"Bus Drive\"");
+    EXPECT_EQ(cmds[7].path, "out dir/a.png");
+    EXPECT_TRUE(cmds[8].path.empty());
+}
+
+TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
+{
+    struct Case {
+        const char* line;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"jump 3", "t.txt:2: expected a command"},
+        {"\"click\" Canvas/A", "t.txt:2: expected a command"},
+        {"wait -1", "t.txt:2: expected 'wait SECONDS' with seconds >= 0"},
+        {"wait \"2\"", "t.txt:2: expected 'wait SECONDS'"},
+        {"frames 1.5", "t.txt:2: expected 'frames N' with a whole number"},
+        {"drive 2 0 1", "t.txt:2: expected 'drive THROTTLE STEER SECONDS'"},
+        {"key Z", "t.txt:2: expected 'key NAME [down|up]'"},
+        {"until active", "t.txt:2: expected 'active PATH'"},
+        {"until screen == GAME_PLAY timeout 0", "t.txt:2: expected 'timeout SECONDS' with seconds > 0"},
+        {"expect log contains text", "t.txt:2: expected 'log contains \"TEXT\"'"},
+        {"expect status == RUNNING", "t.txt:2: expected a GAME_STATUS name, not 'RUNNING'"},
+        {"expect field GameManager.nope == 1", "t.txt:2: expected a field of GameManager, not 'nope'"},
+        {"expect speed Bus ~ 3", "t.txt:2: expected a comparison"},
+        {"expect \"active\" Canvas", "t.txt:2: expected a condition"},
+        {"swipe 1", "t.txt:2: expected 'swipe DX DY' with two numbers"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(script::Parse(std::string("frames 1\n") + c.line + "\nframes 2\n", "t.txt", error)) << c.line;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.line << " gave: " << error;
+    }
+}

@@ -1,0 +1,81 @@
+// Knockable street props along each level's drive, and the damage wiring of the gameplay scene.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "gameplay/Damage.h"
+#include "gameplay/GameController.h"
+#include "gameplay/Level.h"
+#include "platform/Physics.h"
+#include "scenes/BuildList.h"
+#include "scenes/GameContent.h"
+#include "scenes/StreetProps.h"
+#include "scenes/Town.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+
+class StreetPropsTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        GameContent::ResetForTests();
+        ASSERT_EQ(GameContent::Load(), "");
+        BootList(MainBuildList(), kGameplaySceneIndex);
+    }
+    void TearDown() override
+    {
+        GameFixture::TearDown();
+        GameContent::ResetForTests();
+    }
+};
+
+TEST_F(StreetPropsTest, EveryLevelHasKnockablePropsOnThePavementsOffTheRoads)
+{
+    const TownLayout& town = GameTown();
+    auto* controller = scene().FindFirst<GameController>();
+    ASSERT_NE(controller, nullptr);
+    for (size_t n = 0; n < controller->levels.size(); ++n) {
+        SCOPED_TRACE(n + 1);
+        Transform* group = controller->levels[n]->object().transform.Find("Props");
+        ASSERT_NE(group, nullptr);
+        EXPECT_GE(group->childCount(), 8);
+        std::map<std::string, int> kinds;
+        for (Transform* t : group->Children()) {
+            SceneObject& prop = t->object();
+            EXPECT_EQ(prop.tag, "CollideWithObject");
+            auto* box = prop.GetComponent<BoxCollider>();
+            ASSERT_NE(box, nullptr) << prop.name;
+            EXPECT_FALSE(box->isTrigger);
+            // Nothing stands on a road: the box is clear of every road's surface.
+            const Bounds b = box->bounds();
+            const float halfFootprint = std::max(b.size().x, b.size().z) * 0.5f;
+            EXPECT_GT(town.roads.DistanceToRoad(t->position()) - std::min(halfFootprint, 0.9f), town.roads.roadWidth * 0.5f)
+                << prop.name;
+            EXPECT_LT(town.PlazaAt(t->position()), 0) << prop.name;
+            kinds[prop.name.substr(0, prop.name.find_first_of("0123456789"))]++;
+        }
+        EXPECT_GE(kinds.size(), 4u);
+    }
+}
+
+TEST_F(StreetPropsTest, EveryBusCountsKnocksOnTheOneHudBarAndHasAFireTemplate)
+{
+    auto* controller = scene().FindFirst<GameController>();
+    ASSERT_NE(controller, nullptr);
+    SceneObject* bar = scene().Find("Canvas/GamePlay/KnockMeter/damgeBar");
+    ASSERT_NE(bar, nullptr);
+    for (const auto& v : controller->vehicles) {
+        SceneObject* bus = v.Get();
+        ASSERT_NE(bus, nullptr);
+        auto* damage = bus->GetComponent<Damage>();
+        ASSERT_NE(damage, nullptr) << bus->name;
+        EXPECT_EQ(damage->damgeBar.Get(), bar->GetComponent<Image>());
+        ASSERT_NE(damage->fireOnDamage.Get(), nullptr);
+        EXPECT_FALSE(damage->fireOnDamage->activeSelf());
+        Transform* volume = bus->transform.Find("KnockVolume");
+        ASSERT_NE(volume, nullptr);
+        EXPECT_TRUE(volume->object().GetComponent<BoxCollider>()->isTrigger);
+    }
+}
