@@ -12,8 +12,9 @@ using engine::AdMediation;
 
 void AdConsentController::OnStart()
 {
-    // The SDK is not started here: only an accept starts it.
-    if (engine::Preferences::GetInt(AppConstants::GDPR, 0) == 1)
+    // The SDK is not started here: only an accept starts it. Put off with "Not now", the dialog
+    // does not come back each time the menus are loaded again in the same run.
+    if (engine::Preferences::GetInt(AppConstants::GDPR, 0) == 1 || notNowThisRun)
         if (engine::SceneObject* panel = gdprscence.Get()) panel->SetActive(false);
 }
 
@@ -61,6 +62,7 @@ void AdConsentController::rewardedad() { ad_calls::ShowIfAvailable(AdKind::Rewar
 
 void AdConsentController::NotNowButton()
 {
+    notNowThisRun = true;
     if (engine::SceneObject* panel = gdprrejectscence.Get()) panel->SetActive(false);
     if (engine::SceneObject* panel = gdprscence.Get()) panel->SetActive(false);
 }

@@ -30,12 +30,14 @@ protected:
         AdMediation::Settings().loadSeconds = 1.0f;
         AdMediation::Settings().failureRate = 0;
         AdConsentController::gdprstatus = false;
+        AdConsentController::notNowThisRun = false;
     }
     void TearDown() override
     {
         GameFixture::TearDown();
         AdMediation::ResetForTests();
         AdsSecondary::ResetForTests();
+        AdConsentController::notNowThisRun = false;
     }
     void BootMenu()
     {
@@ -171,7 +173,10 @@ TEST_F(ConsentTest, NotNowAndThePolicyLeaveTheChoiceOpen)
     EXPECT_TRUE(AdMediation::Calls().empty());
     EXPECT_EQ(Gdpr(), -1);
     Reload();
-    EXPECT_TRUE(Active("Canvas/ConsentPanel")) << "unanswered: asked again at the next start";
+    EXPECT_FALSE(Active("Canvas/ConsentPanel")) << "put off for the rest of the run";
+    AdConsentController::notNowThisRun = false;  // the next launch
+    Reload();
+    EXPECT_TRUE(Active("Canvas/ConsentPanel")) << "unanswered: asked again at the next launch";
 }
 
 TEST_F(ConsentTest, TheBannerStaysOffTheDrivingHudAndComesBackInTheMenus)

@@ -38,6 +38,8 @@ protected:
     void BootMenu(const std::function<void()>& storedBeforeStart = {})
     {
         BootList(MainBuildList(), kMenuSceneIndex);
+        // A player who has answered the consent dialog (tested on its own): it does not cover the menu.
+        Preferences::SetInt(AppConstants::GDPR, 1);
         if (storedBeforeStart) storedBeforeStart();
         Frames(1, kFrame);
     }
@@ -278,7 +280,7 @@ TEST_F(MenuSceneTest, ShowcaseCachesAnInterstitialOnceAndTheGridShowsIt)
 
 TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
 {
-    BootMenu([] { Preferences::SetInt(AppConstants::GDPR, 1); });  // consent answered: no dialog over the menu
+    BootMenu();
     Settle();  // the main menu slid in
     const Vector2 overPlay = scene().Find("Canvas/MainMenu/PlayButton")->GetComponent<UiRect>()->CanvasRect().Center();
     EXPECT_EQ(PointerEvents::WidgetAt(scene(), overPlay)->object().name, "PlayButton");
