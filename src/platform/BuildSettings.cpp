@@ -151,7 +151,10 @@ BuildSettings BuildSettings::Parse(std::string_view text, std::string_view fileN
         Log::Error(where + ": not a JSON object; using the built-in settings");
         return out;
     }
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& item : doc.items()) {
+        // Named, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         if (key == "ads" || key == "location") {
             if (!value.is_object()) Log::Error(where + ": member '" + key + "' must be an object; using the built-in values");
             else if (key == "ads") ReadAds(value, out.ads, where);

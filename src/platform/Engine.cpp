@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -131,6 +132,7 @@ void Engine::Step(float unscaledDelta)
     }
 
     Preferences::CommitFrame();
+    Application::ReapChildren();
 }
 
 void Engine::PerformLoad(int buildIndex)

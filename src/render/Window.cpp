@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/SaveNotice.h"
 
 namespace render {
 
@@ -559,6 +560,7 @@ void Window::Render(engine::Scene& scene)
     ImDrawList* front = ImGui::GetForegroundDrawList();
     ui.Draw(scene, attached->pointers(), canvasMapping, back, front, guiBehaviours);
     controls.Draw(back, canvasMapping, ui, TiltSource());
+    DrawSaveNotice(front, canvasMapping, ui);
     // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say. It draws
     // over the UI and under the ads' overlays.
     const auto guiStart = Clock::now();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gameplay/GameController.h"
+#include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/MobileControls.h"
@@ -75,6 +76,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
     const TownLayout& town = GameTown();
     BuildCamera(scene, town);
     BuildTown(scene, town);
@@ -106,4 +108,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }
