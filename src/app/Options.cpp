@@ -68,6 +68,7 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--scene", o.scene, "Start in this scene of the build list, by name");
     app.add_option("--location", o.location, "Simulated location service: running, initialising[:N], failed or stopped")
         ->check(LocationCheck());
+    app.add_flag("--profile", o.profile, "Print the frame's per-pass timings (median, 95th percentile) at exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

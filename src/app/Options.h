@@ -31,6 +31,7 @@ struct Options {
     bool noVsync = false;
     std::string scene;     // start in this scene of the build list
     std::string location;  // the simulated location service: running|initialising[:N]|failed|stopped
+    bool profile = false;
 };
 
 struct ParseResult {

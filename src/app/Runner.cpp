@@ -166,14 +166,22 @@ int RunGame(const Options& options)
         } else if (script) {
             // The script's "autopilot on|off" (and --autopilot) hand the wheel to the built-in driver.
             Autopilot pilot(GameTown().roads);
+            struct Driving {
+                engine::Engine& engine;
+                Autopilot& pilot;
+                ~Driving() { engine.RemoveDriver(pilot); }
+            } driving{engine, pilot};
             bool piloting = options.autopilot;
+            if (piloting) engine.AddDriver(pilot);
             ScriptHost host;
-            host.step = [&] {
-                if (piloting) pilot.Update(dt * engine::Time::scale);
-                step();
-            };
+            host.step = step;
             host.setAutopilot = [&](bool on) {
-                if (!on && piloting) pilot.Release();
+                if (on) {
+                    engine.AddDriver(pilot);
+                } else if (piloting) {
+                    engine.RemoveDriver(pilot);
+                    pilot.Release();
+                }
                 piloting = on;
                 return true;
             };
@@ -212,6 +220,7 @@ int RunGame(const Options& options)
         if (window) window->Detach();  // the engine goes first; the window must not point at it
 #endif
         engine::Log::Info("Ran " + std::to_string(frames) + " frames; scene " + engine.ActiveScene().name());
+        if (options.profile) std::cout << engine.profile().Table() << std::flush;
     }
     if (!engine::Preferences::Close()) {
         // Retried every frame and still not on disk: the run's progress is gone, and a zero exit

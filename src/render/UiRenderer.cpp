@@ -208,22 +208,19 @@ void FillPie(ImDrawList* list, ImVec2 c, float r, float fraction, ImU32 color)
 }  // namespace
 
 void UiRenderer::Draw(engine::Scene& scene, const engine::PointerEvents& pointerEvents, const CanvasMapping& mapping,
-                      ImDrawList* back, ImDrawList* front, std::vector<engine::Behaviour*>& behaviours)
+                      ImDrawList* back, ImDrawList* front)
 {
     pointer = &pointerEvents;
     for (engine::SceneObject* root : engine::CanvasRoots(scene)) {
         const int order = root->GetComponent<engine::Canvas>()->sortOrder;
-        DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back, behaviours);
+        DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back);
     }
     pointer = nullptr;
 }
 
-void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
-                          std::vector<engine::Behaviour*>& behaviours)
+void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list)
 {
     WalkActive(root, [&](engine::SceneObject& o) {
-        for (const auto& c : o.Components())
-            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && b->enabled()) behaviours.push_back(b);
         auto* r = o.GetComponent<engine::UiRect>();
         if (!r || !r->enabled()) return;
         DrawObject(o, r->CanvasRect(), mapping, list);

@@ -64,8 +64,9 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
                                         [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
-    MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
-               [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
+    BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
+                       [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera"),
+            engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
     BuildDriveAssists(scene, controls);

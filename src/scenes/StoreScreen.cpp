@@ -43,13 +43,13 @@ SceneObject& MakeDialog(SceneObject& panel, const std::string& name, const std::
     SceneObject& dialog = MakeFill(panel, name);
     dialog.AddComponent<engine::Button>();  // on the bare group: a button with a picture draws as one
     MakeWash(dialog, "Dim", palette::kDim);
-    SceneObject& box = MakeRect(dialog, "Box", {0, 0}, {640, 340});
+    SceneObject& box = MakeRect(dialog, "Box", {0, 20}, {640, 300});
     auto& face = box.AddComponent<engine::Image>();
     face.color = palette::kPanel;
     face.shape = engine::Image::Shape::RoundedRectangle;
     MakeText(box, "Title", title, {0, -40}, {560, 60}, 40, palette::kPrimary, kTop).bold = true;
-    MakeText(box, "Text", message, {0, 10}, {580, 90}, 28);
-    MakeButton(box, "CloseButton", "Close", {0, 40}, kSmall, palette::kSecondary, std::move(onClose), kBottom);
+    MakeText(box, "Text", message, {0, 15}, {580, 90}, 28);
+    MakeButton(box, "CloseButton", "Close", {0, 30}, kSmall, palette::kSecondary, std::move(onClose), kBottom);
     dialog.SetActive(false);
     return dialog;
 }
