@@ -16,6 +16,7 @@
 #include "platform/Preferences.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/SimpleFlow.h"
 #include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
 #include "app/WindowRunner.h"
@@ -126,7 +127,7 @@ int RunGame(const Options& options)
 
     int exitCode = 0;
     {
-        engine::Engine engine(MainBuildList());
+        engine::Engine engine(options.flow == "simple" ? SimpleBuildList() : MainBuildList());
         Options start = options;
         // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
         // no script takes it through the menus.

@@ -55,6 +55,8 @@ constexpr Member kMembers[] = {
     {"publisherName", &BuildSettings::publisherName, IsPrintable, "a non-empty name without control characters"},
     {"privacyPolicyUrl", &BuildSettings::privacyPolicyUrl, IsWebAddress, "an http:// or https:// address"},
     {"adPublisherId", &BuildSettings::adPublisherId, IsHex32, "32 lower-case hexadecimal characters"},
+    {"rateApplicationId", &BuildSettings::rateApplicationId, IsApplicationId, "a store package name such as com.example.game"},
+    {"storeWebDetailsUrl", &BuildSettings::storeWebDetailsUrl, IsWebAddress, "an http:// or https:// address"},
 };
 
 // Numbers of the "ads" and "location" objects: a name, where it goes, and its allowed range.

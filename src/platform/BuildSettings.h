@@ -6,6 +6,7 @@
 //
 //   { "storeApplicationId": "com.example.bus", "publisherName": "Example Games",
 //     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>",
+//     "rateApplicationId": "com.example.bus", "storeWebDetailsUrl": "https://example.com/details?id=",
 //     "ads": { "loadSeconds": 1.5, "failureRate": 0.1, "seed": 7, "networks": ["A", "B"], ... },
 //     "location": { "status": "initialising:3", "latitude": 52.37, "longitude": 4.89, ... } }
 // A damaged member of "ads" or "location" is named and keeps its default; the others still count.
@@ -23,6 +24,9 @@ struct BuildSettings {
     std::string publisherName = "Busdrive Games";
     std::string privacyPolicyUrl = "https://busdrive.example.com/privacy";
     std::string adPublisherId = "5f1c7e2a9b3d4c6e8a0b1d2f3e4a5b6c";
+    // The simple menu flow's rate page: the store's web details page, the application id appended.
+    std::string rateApplicationId = "com.busdrive.citybus";
+    std::string storeWebDetailsUrl = "https://store.busdrive.example.com/apps/details?id=";
     // The simulated ad-mediation SDK: load time, failure rate and its seed, ad lengths, networks.
     AdMediationSettings ads;
     // The simulated location service: what it settles on after starting, and its fixed fix.

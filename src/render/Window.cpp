@@ -139,6 +139,8 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
 
     sceneRenderer = std::make_unique<SceneRenderer>();
     if (!sceneRenderer->Init(esContext, error)) return false;
+    particleRenderer = std::make_unique<ParticleRenderer>();
+    if (!particleRenderer->Init(esContext, error)) return false;
     imguiGl = std::make_unique<ImGuiGl>();
     if (!imguiGl->Init(esContext, error)) return false;
 
@@ -177,6 +179,7 @@ Window::~Window()
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         sceneRenderer.reset();
+        particleRenderer.reset();
         imguiGl.reset();
         if (fbo) glDeleteFramebuffers(1, &fbo);
         if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
@@ -511,6 +514,7 @@ void Window::BeginDraw(engine::Scene& scene)
     glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
     DrawStats stats;
     sceneRenderer->Draw(sceneGather, pixelWidth, pixelHeight, stats);
+    particleRenderer->Draw(scene, sceneGather);
     glMs += MsSince(t);
 
     ImGuiIO& io = ImGui::GetIO();

@@ -27,6 +27,7 @@
 #include "render/GuiDrawer.h"
 #include "render/ImGuiGl.h"
 #include "render/SceneGather.h"
+#include "render/ParticleRenderer.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlAudio.h"
 #include "render/UiRenderer.h"
@@ -121,6 +122,7 @@ private:
     CanvasMapping canvasMapping;
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<ParticleRenderer> particleRenderer;
     SceneGather sceneGather;
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
