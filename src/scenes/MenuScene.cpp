@@ -6,6 +6,7 @@
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/ConsentPanels.h"
+#include "scenes/GameSounds.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/StoreScreen.h"
 #include "scenes/UiBuilder.h"
@@ -17,6 +18,7 @@ void BuildMenuScene(engine::Scene& scene)
 {
     AddGameManager(scene);
     scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
+    AddMenuMusic(scene);
 
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";
