@@ -48,24 +48,26 @@ void Crowd(benchmark::State& state)
     engine::Log::SetEcho(engine::Log::Echo::None);
     engine::Preferences::OpenInMemory();
     std::vector<Walker> walkers;
-    std::vector<engine::SceneEntry> list{{"Plaza", [&](engine::Scene& s) {
-        engine::SceneObject& plaza = s.CreateObject("Plaza");
-        plaza.AddComponent<engine::NavSurface>().AddWalkableBox({0, -0.5f, 0}, {2 * kHalf, 1, 2 * kHalf});
-        const int total = walking + standing;
-        const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(total))));
-        for (int i = 0; i < total; ++i) {
-            const float x = -kHalf + 2 + (2 * kHalf - 4) * static_cast<float>(i % columns) / static_cast<float>(columns);
-            const float z = -kHalf + 2 + 2.0f * static_cast<float>(i / columns);
-            engine::SceneObject& o = s.CreateObject("Walker");
-            o.transform.localPosition = {x, 0, z};
-            auto& agent = o.AddComponent<engine::NavAgent>();
-            agent.radius = 0.35f;
-            agent.speed = i < walking ? 1.4f + 0.2f * static_cast<float>(i % 5) : 0;
-            // Odd lanes cross west to east, even ones south to north, so the streams meet.
-            const Vector3 to = i % 2 ? Vector3{-x, 0, z} : Vector3{x, 0, -z};
-            walkers.push_back({&agent, {x, 0, z}, to});
-        }
-    }}};
+    std::vector<engine::SceneEntry> list{
+        {"Plaza", [&](engine::Scene& s) {
+             engine::SceneObject& plaza = s.CreateObject("Plaza");
+             plaza.AddComponent<engine::NavSurface>().AddWalkableBox({0, -0.5f, 0}, {2 * kHalf, 1, 2 * kHalf});
+             const int total = walking + standing;
+             const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(total))));
+             for (int i = 0; i < total; ++i) {
+                 const float x =
+                     -kHalf + 2 + (2 * kHalf - 4) * static_cast<float>(i % columns) / static_cast<float>(columns);
+                 const float z = -kHalf + 2 + 2.0f * static_cast<float>(i / columns);
+                 engine::SceneObject& o = s.CreateObject("Walker");
+                 o.transform.localPosition = {x, 0, z};
+                 auto& agent = o.AddComponent<engine::NavAgent>();
+                 agent.radius = 0.35f;
+                 agent.speed = i < walking ? 1.4f + 0.2f * static_cast<float>(i % 5) : 0;
+                 // Odd lanes cross west to east, even ones south to north, so the streams meet.
+                 const Vector3 to = i % 2 ? Vector3{-x, 0, z} : Vector3{x, 0, -z};
+                 walkers.push_back({&agent, {x, 0, z}, to});
+             }
+         }}};
     auto engine = std::make_unique<engine::Engine>(std::move(list));
     engine->Start(0);
     engine->Step(kFrame);
