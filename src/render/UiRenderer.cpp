@@ -6,9 +6,11 @@
 
 #include "platform/Component.h"
 #include "platform/Log.h"
+#include "platform/Minimap.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "render/Icons.h"
+#include "render/MinimapDrawing.h"
 
 namespace render {
 
@@ -293,6 +295,9 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
             list->AddRectFilled(ImVec2(a.x + rounding * 0.5f, b.y - std::max(2.0f, w.height * 0.06f)),
                                 ImVec2(b.x - rounding * 0.5f, b.y), IM_COL32(0, 0, 0, isPressed ? 20 : 60), rounding);
     }
+
+    if (auto* map = o.GetComponent<engine::Minimap>(); map && map->enabled())
+        DrawMinimap(list, *map, w, FontFor(w.height * 0.07f, true));
 
     if (auto* slider = o.GetComponent<engine::Slider>(); slider && o.transform.childCount() == 0) {
         const float span = slider->maxValue - slider->minValue;

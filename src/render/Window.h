@@ -26,6 +26,7 @@
 #include "render/DrivingControls.h"
 #include "render/ImGuiGl.h"
 #include "render/SceneGather.h"
+#include "render/ParticleRenderer.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlAudio.h"
 #include "render/UiRenderer.h"
@@ -105,7 +106,6 @@ private:
     void UpdatePads();
     void UpdateTilt();
     void UpdateSizes();
-    void PlayFrontEndSounds(engine::Scene& scene);
     void EnsureFramebuffer();
 
     SDL_Window* window = nullptr;
@@ -119,6 +119,7 @@ private:
     CanvasMapping canvasMapping;
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<ParticleRenderer> particleRenderer;
     SceneGather sceneGather;
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
@@ -149,10 +150,6 @@ private:
     engine::Vector2 mouseCanvas;
     std::chrono::steady_clock::time_point lastPoll{};
 
-    // Front-end sounds: the engine's loop following its rpm, the menu music, the door at boarding.
-    int engineVoice = 0, musicVoice = 0;
-    int passengersSeen = -1;
-    int gameDoorPlays = 0;
 
     FrameTimes times;
     std::chrono::steady_clock::time_point drawStart{};

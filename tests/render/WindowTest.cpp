@@ -18,6 +18,7 @@
 #include "support/FullDisk.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameSounds.h"
 #include "scenes/UiBuilder.h"
 
 using engine::Color;
@@ -64,13 +65,6 @@ void BuildWidgets(engine::Scene& scene)
     SceneObject& toggle = MakeRect(canvas, "Toggle", {400, -150}, {100, 50});
     w.toggle = &toggle.AddComponent<engine::Toggle>();
     MakeText(canvas, "Label", "BUS DRIVE", {-300, -250}, {500, 100}, 64, Color::White());
-}
-
-glm::vec2 ProjectToPixels(const render::SceneGather& g, const glm::vec3& world, int width, int height)
-{
-    const glm::vec4 clip = g.projection * g.view * glm::vec4(world, 1.0f);
-    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
 }
 
 float Brightness(const Rgb& p) { return static_cast<float>(p.r + p.g + p.b) / 3.0f; }
@@ -415,6 +409,7 @@ TEST_F(WindowFixture, NoAudioDeviceLeavesTheCountingBackendAndALogLine)
 TEST(SdlAudioTest, PlaysStopsAndPausesOnTheDummyDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DefineGameSounds();
     render::SdlAudio audio;
     std::string error;
     if (!audio.Open(error)) GTEST_SKIP() << error;
@@ -519,6 +514,7 @@ TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)
     }
     std::vector<render::ShaderSource> all = render::SceneRenderer::Shaders();
     all.push_back(render::ImGuiGl::Shader());
+    all.push_back(render::ParticleRenderer::Shader());
     for (const render::ShaderSource& source : all) {
         std::string error;
         const GLuint program = render::BuildProgram(source, /*es=*/true, error);
