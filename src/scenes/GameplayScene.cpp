@@ -3,6 +3,7 @@
 // and the frame screens.
 #include <string>
 
+#include "gameplay/CameraViews.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
@@ -43,8 +44,12 @@ void BuildCamera(engine::Scene& scene, const TownLayout& town)
     cam.transform.localPosition = town.freeRidePosition + engine::Vector3(0, 5, -10);
     auto& lens = cam.AddComponent<engine::Camera>();
     lens.farClip = 700;
-    cam.AddComponent<SmoothFollowCamera>();
+    // The heading eases more slowly than the default: a tight turn swings the town round the bus
+    // instead of whipping the view. Distance and height stay, so the guidance arrow over the roof
+    // reads clear of the HUD's panels.
+    cam.AddComponent<SmoothFollowCamera>().rotationDamping = 2.2f;
     cam.AddComponent<MainCamera>();
+    cam.AddComponent<CameraViews>();
 
     engine::SceneObject& sky = scene.CreateObject("Environment");
     sky.AddComponent<engine::Environment>();
