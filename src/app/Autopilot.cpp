@@ -322,12 +322,19 @@ void Autopilot::Update(float dt)
     }
 
     // The reminder (reached the destination with nobody aboard) is closed at once, as a player
-    // would, so the drive to the pickup goes on at full speed.
-    if (GamePlayUI* screen = hud.Get())
-        if (engine::SceneObject* reminder = screen->emptyTankMessage.Get(); reminder && reminder->activeInHierarchy())
-            if (engine::Transform* close = reminder->transform.Find("CloseButton"))
-                if (engine::Button* button = close->object().GetComponent<engine::Button>(); button && button->Click())
-                    ++reminders;
+    // would, so the drive to the pickup goes on at full speed; so are the instructions, under which
+    // game time stands still.
+    auto close = [](const engine::Handle<engine::SceneObject>& panel, const char* button) {
+        engine::SceneObject* p = panel.Get();
+        if (!p || !p->activeInHierarchy()) return false;
+        engine::Transform* t = p->transform.Find(button);
+        engine::Button* b = t ? t->object().GetComponent<engine::Button>() : nullptr;
+        return b && b->Click();
+    };
+    if (GamePlayUI* screen = hud.Get()) {
+        close(screen->insObj, "OkButton");
+        if (close(screen->emptyTankMessage, "CloseButton")) ++reminders;
+    }
 
     // What a player reads off the screen: where the arrow points, and whether the bus is held.
     LookAtBehaviour* arrow = player->Arrow.Get();

@@ -106,6 +106,9 @@ int RunGame(const Options& options)
             std::cerr << "busdrive: no window: " << error << "\n";
             return 3;
         }
+        // A person at the window gets the store and privacy pages in the browser; a scripted run
+        // (the tests, the screenshots) records them, as headless runs do.
+        engine::Application::SetLaunchBrowser(options.script.empty());
     }
 #else
     if (!options.headless) {
@@ -210,6 +213,12 @@ int RunGame(const Options& options)
 #endif
         engine::Log::Info("Ran " + std::to_string(frames) + " frames; scene " + engine.ActiveScene().name());
     }
-    engine::Preferences::Close();
+    if (!engine::Preferences::Close()) {
+        // Retried every frame and still not on disk: the run's progress is gone, and a zero exit
+        // code (or a mission's 1) would let a campaign or a script pass it off as kept.
+        std::cerr << "busdrive: progress not saved: " << engine::Preferences::SaveError() << "\n";
+        engine::Log::Warning("Progress not saved at the end of the run: " + engine::Preferences::SaveError());
+        return kExitProgressNotSaved;
+    }
     return exitCode;
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -130,6 +131,7 @@ void Engine::Step(float unscaledDelta)
     }
 
     Preferences::CommitFrame();
+    Application::ReapChildren();
 }
 
 void Engine::PerformLoad(int buildIndex)

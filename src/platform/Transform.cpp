@@ -113,4 +113,12 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
     owner->OnParentChanged();
 }
 
+void Transform::SetAsLastSibling()
+{
+    if (!parent_) return;  // roots keep the order the scene created them in
+    auto& siblings = parent_->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.push_back(this);
+}
+
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
     Transform* Find(std::string_view name) const;
     const std::vector<Transform*>& Children() const { return children; }
     int SiblingIndex() const;
+    // Moves this to the end of its parent's children: UI drawn last sits on top and wins presses.
+    void SetAsLastSibling();
 
     Vector3 position() const;
     void SetPosition(const Vector3& world);

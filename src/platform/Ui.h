@@ -110,6 +110,8 @@ public:
     bool interactable = true;
     void AddListener(std::function<void()> listener) { listeners.push_back(std::move(listener)); }
     void RemoveAllListeners() { listeners.clear(); }
+    // A button with no listener only takes presses (a modal panel's backdrop): it is not drawn as one.
+    bool HasListeners() const { return !listeners.empty(); }
     // What a press does: nothing when not interactable or not active in the hierarchy.
     bool Click();
     void Describe(nlohmann::ordered_json& out) const override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Input.h"
+#include "platform/Time.h"
 #include "platform/Vehicle.h"
 #include "render/Icons.h"
 #include "render/UiRenderer.h"
@@ -17,6 +18,30 @@ SteeringScheme DrivingControls::SchemeOf(const engine::VehicleController& v)
     if (v.useSteeringWheelForSteering) return SteeringScheme::Wheel;
     if (v.useAccelerometerForSteering) return SteeringScheme::Tilt;
     return SteeringScheme::Buttons;
+}
+
+DrivingControls::Areas DrivingControls::AreasFor(const Vector2& extent)
+{
+    const float right = extent.x - engine::kCanvasWidth;  // the pedals keep their distance to the right edge
+    auto shifted = [right](engine::Rect r) {
+        r.x += right;
+        return r;
+    };
+    return {kLeftButton, kRightButton, shifted(kBrake), shifted(kGas), shifted(kHandbrake), kWheelCenter,
+            engine::Rect{40, 40, 300, 90}};
+}
+
+std::vector<engine::Rect> DrivingControls::PressAreas(SteeringScheme scheme, const Vector2& extent)
+{
+    const Areas a = AreasFor(extent);
+    std::vector<engine::Rect> out{a.brake, a.gas, a.handbrake};
+    if (scheme == SteeringScheme::Buttons) {
+        out.push_back(a.left);
+        out.push_back(a.right);
+    }
+    if (scheme == SteeringScheme::Wheel)
+        out.push_back({a.wheelCenter.x - kWheelRadius, a.wheelCenter.y - kWheelRadius, 2 * kWheelRadius, 2 * kWheelRadius});
+    return out;
 }
 
 namespace {
@@ -38,8 +63,8 @@ void DrivingControls::Update(const engine::VehicleController* vehicle, const std
                              float padSteer, float unscaledDelta)
 {
     const float tilt = vehicle ? engine::Input::acceleration().x * vehicle->tiltSensitivity : 0.0f;
-    Update(vehicle != nullptr, vehicle ? SchemeOf(*vehicle) : SteeringScheme::Buttons, tilt, pointers, padSteer,
-           unscaledDelta);
+    Update(vehicle != nullptr && engine::Time::scale > 0, vehicle ? SchemeOf(*vehicle) : SteeringScheme::Buttons, tilt,
+           pointers, padSteer, unscaledDelta);
 }
 
 void DrivingControls::Update(bool driving, SteeringScheme drivenScheme, float tilt,
@@ -56,25 +81,26 @@ void DrivingControls::Update(bool driving, SteeringScheme drivenScheme, float ti
     scheme = drivenScheme;
     tiltSteer = std::clamp(tilt, -1.0f, 1.0f);
     bool wheelHeld = false;
+    const Areas at = AreasFor(engine::CanvasExtent::size);
     for (const ControlPointer& p : pointers) {
-        if (kGas.Contains(p.canvas)) gas = true;
-        if (kBrake.Contains(p.canvas)) brake = true;
-        if (kHandbrake.Contains(p.canvas)) handbrake = true;
+        if (at.gas.Contains(p.canvas)) gas = true;
+        if (at.brake.Contains(p.canvas)) brake = true;
+        if (at.handbrake.Contains(p.canvas)) handbrake = true;
         if (scheme == SteeringScheme::Buttons) {
-            if (kLeftButton.Contains(p.canvas)) left = true;
-            if (kRightButton.Contains(p.canvas)) right = true;
+            if (at.left.Contains(p.canvas)) left = true;
+            if (at.right.Contains(p.canvas)) right = true;
         }
         if (scheme == SteeringScheme::Wheel) {
-            const float d = Distance(p.canvas, kWheelCenter);
+            const float d = Distance(p.canvas, at.wheelCenter);
             if (wheelPointer == -2 && d <= kWheelRadius && d > 12) {
                 wheelPointer = p.id;
-                grabAngleDeg = AngleDeg(kWheelCenter, p.canvas);
+                grabAngleDeg = AngleDeg(at.wheelCenter, p.canvas);
                 grabWheel = wheel;
             }
             if (wheelPointer == p.id) {
                 wheelHeld = true;
                 if (d > 12) {
-                    const float turned = Wrap180(AngleDeg(kWheelCenter, p.canvas) - grabAngleDeg);
+                    const float turned = Wrap180(AngleDeg(at.wheelCenter, p.canvas) - grabAngleDeg);
                     wheel = std::clamp(grabWheel + turned / kWheelLockDeg, -1.0f, 1.0f);
                 }
             }
@@ -101,9 +127,10 @@ void DrivingControls::Update(bool driving, SteeringScheme drivenScheme, float ti
 bool DrivingControls::Covers(const Vector2& canvas) const
 {
     if (!shown) return false;
-    if (kGas.Contains(canvas) || kBrake.Contains(canvas) || kHandbrake.Contains(canvas)) return true;
-    if (scheme == SteeringScheme::Buttons) return kLeftButton.Contains(canvas) || kRightButton.Contains(canvas);
-    if (scheme == SteeringScheme::Wheel) return Distance(canvas, kWheelCenter) <= kWheelRadius;
+    const Areas at = AreasFor(engine::CanvasExtent::size);
+    if (at.gas.Contains(canvas) || at.brake.Contains(canvas) || at.handbrake.Contains(canvas)) return true;
+    if (scheme == SteeringScheme::Buttons) return at.left.Contains(canvas) || at.right.Contains(canvas);
+    if (scheme == SteeringScheme::Wheel) return Distance(canvas, at.wheelCenter) <= kWheelRadius;
     return false;
 }
 
@@ -111,26 +138,35 @@ void DrivingControls::Draw(ImDrawList* list, const CanvasMapping& m, const UiRen
                            const std::string& tiltSource) const
 {
     if (!shown) return;
-    auto pad = [&](const engine::Rect& r, const char* icon, bool held, ImU32 base) {
+    const Areas at = AreasFor(Vector2{m.canvasWidth, m.canvasHeight});
+    // label: what the pad is, written along its foot under the icon (none for the arrows).
+    auto pad = [&](const engine::Rect& r, const char* icon, const char* label, bool held, ImU32 base) {
         const WindowRect w = m.ToWindow(r);
         const ImVec2 a{w.x, w.y}, b{w.Right(), w.Bottom()};
         list->AddRectFilled(a, b, held ? IM_COL32(255, 255, 255, 150) : base, w.width * 0.18f);
         list->AddRect(a, b, IM_COL32(255, 255, 255, 170), w.width * 0.18f, 0, std::max(1.5f, m.scale * 3));
-        const float inset = std::min(w.width, w.height) * 0.18f;
-        DrawIcon(list, icon, ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset),
-                 held ? IM_COL32(30, 30, 30, 255) : IM_COL32(255, 255, 255, 235));
+        const ImU32 ink = held ? IM_COL32(30, 30, 30, 255) : IM_COL32(255, 255, 255, 235);
+        const float labelH = *label ? std::min(w.height * 0.3f, 26 * m.scale) : 0.0f;
+        const float side = std::min(w.width, w.height - labelH) * 0.64f;
+        const ImVec2 c{(a.x + b.x) * 0.5f, a.y + (w.height - labelH) * 0.5f};
+        DrawIcon(list, icon, ImVec2(c.x - side / 2, c.y - side / 2), ImVec2(c.x + side / 2, c.y + side / 2), ink);
+        if (*label) {
+            const float px = 15 * m.scale;
+            DrawTextInRect(list, ui.FontFor(px, true), px, label, WindowRect{w.x, b.y - labelH - 4 * m.scale, w.width, labelH},
+                           engine::Text::Align::Center, ink);
+        }
     };
-    pad(kGas, "gas", gas, IM_COL32(40, 150, 70, 140));
-    pad(kBrake, "brake", brake, IM_COL32(190, 60, 50, 140));
-    pad(kHandbrake, "handbrake", handbrake, IM_COL32(40, 50, 60, 140));
+    pad(at.gas, "gas", "GAS", gas, IM_COL32(40, 150, 70, 140));
+    pad(at.brake, "brake", "BRAKE", brake, IM_COL32(190, 60, 50, 140));
+    pad(at.handbrake, "handbrake", "HANDBRAKE", handbrake, IM_COL32(40, 50, 60, 140));
 
     switch (scheme) {
     case SteeringScheme::Buttons:
-        pad(kLeftButton, "arrow_left", left, IM_COL32(30, 40, 55, 140));
-        pad(kRightButton, "arrow_right", right, IM_COL32(30, 40, 55, 140));
+        pad(at.left, "arrow_left", "", left, IM_COL32(30, 40, 55, 140));
+        pad(at.right, "arrow_right", "", right, IM_COL32(30, 40, 55, 140));
         break;
     case SteeringScheme::Wheel: {
-        const Vector2 cw = m.ToWindow(kWheelCenter);
+        const Vector2 cw = m.ToWindow(at.wheelCenter);
         const ImVec2 c{cw.x, cw.y};
         const float r = kWheelRadius * m.scale;
         const ImU32 rim = wheelPointer != -2 ? IM_COL32(255, 255, 255, 230) : IM_COL32(230, 236, 242, 200);
@@ -149,7 +185,7 @@ void DrivingControls::Draw(ImDrawList* list, const CanvasMapping& m, const UiRen
         break;
     }
     case SteeringScheme::Tilt: {
-        const WindowRect w = m.ToWindow(engine::Rect{40, 40, 300, 90});
+        const WindowRect w = m.ToWindow(at.tiltReadout);
         list->AddRectFilled(ImVec2(w.x, w.y), ImVec2(w.Right(), w.Bottom()), IM_COL32(20, 30, 44, 170), 10 * m.scale);
         const float px = 22 * m.scale;
         DrawTextInRect(list, ui.FontFor(px, true), px, "Tilt steering: " + tiltSource,

@@ -29,7 +29,9 @@ struct ControlPointer {
 
 class DrivingControls {
 public:
-    // Areas on the reference canvas (origin bottom left).
+    // Areas on the reference canvas (origin bottom left). The steering sits in the bottom left
+    // corner and the pedals in the bottom right one, at any window shape: AreasFor moves them with
+    // the canvas extent's edges.
     static constexpr engine::Rect kLeftButton{40, 40, 130, 130};
     static constexpr engine::Rect kRightButton{200, 40, 130, 130};
     // The bottom right corner and the right-hand column above it are the HUD's own buttons.
@@ -40,9 +42,19 @@ public:
     static constexpr float kWheelRadius = 140;
     static constexpr float kWheelLockDeg = 150;  // wheel turn for full lock either way
 
+    struct Areas {
+        engine::Rect left, right, brake, gas, handbrake;
+        engine::Vector2 wheelCenter;
+        engine::Rect tiltReadout;
+    };
+    static Areas AreasFor(const engine::Vector2& canvasExtent);
+    // Every area a press can land on for a scheme, for layout checks.
+    static std::vector<engine::Rect> PressAreas(SteeringScheme scheme, const engine::Vector2& canvasExtent);
+
     static SteeringScheme SchemeOf(const engine::VehicleController& v);
 
-    // vehicle: the one driven, none when nothing is. pointers: the pointers held down that the UI
+    // vehicle: the one driven, none when nothing is; frozen game time (a pause, a modal panel) puts
+    // the controls away. pointers: the pointers held down that the UI
     // did not take. padSteer: a gamepad's stick for the wheel when no finger holds it (0 if none).
     // Writes engine::VehicleInputs.
     void Update(const engine::VehicleController* vehicle, const std::vector<ControlPointer>& pointers, float padSteer,

@@ -292,7 +292,7 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
             }
             if (clipped) list->PopClipRect();
         }
-        if (button && !disabled)  // a thin lower edge reads as "pressable"
+        if (button && !disabled && button->HasListeners())  // a thin lower edge reads as "pressable"
             list->AddRectFilled(ImVec2(a.x + rounding * 0.5f, b.y - std::max(2.0f, w.height * 0.06f)),
                                 ImVec2(b.x - rounding * 0.5f, b.y), IM_COL32(0, 0, 0, isPressed ? 20 : 60), rounding);
     }

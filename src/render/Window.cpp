@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/SaveNotice.h"
 
 namespace render {
 
@@ -558,6 +559,7 @@ void Window::Render(engine::Scene& scene)
     ImDrawList* front = ImGui::GetForegroundDrawList();
     ui.Draw(scene, attached->pointers(), canvasMapping, back, front, guiBehaviours);
     controls.Draw(back, canvasMapping, ui, TiltSource());
+    DrawSaveNotice(front, canvasMapping, ui);
     // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say.
     for (engine::Behaviour* b : sceneGather.behaviours) b->OnGui();
     for (engine::Behaviour* b : guiBehaviours) b->OnGui();

@@ -19,6 +19,7 @@
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
+#include "gameplay/StopSign.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
@@ -112,8 +113,13 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
     // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
     // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
     SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
-    Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)).unlit = true;
-    Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858), {0, 0, -0.6f}).unlit = true;  // shaft
+    // A guide floating over the roof, not a thing in the world: it casts no shadow on the bus.
+    for (engine::MeshRenderer* part : {&Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)),
+                                       &Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858),
+                                             {0, 0, -0.6f})}) {  // head, shaft
+        part->unlit = true;
+        part->castShadows = false;
+    }
 }
 
 // --- Stops and passengers ---
@@ -186,6 +192,7 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     SceneObject& stop = scene.CreateObject(name, &level);
     stop.transform.SetPositionAndRotation(v.center, Quaternion::Euler(0, plaza.heading, 0));
     stop.tag = name;
+    stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
     DrawStopMarker(stop, v, color);

@@ -5,6 +5,7 @@
 
 #include "gameplay/CameraViews.h"
 #include "gameplay/GameController.h"
+#include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/MobileControls.h"
@@ -80,6 +81,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
     const TownLayout& town = GameTown();
     BuildCamera(scene, town);
     BuildTown(scene, town);
@@ -111,4 +113,5 @@ void BuildGameplayScene(engine::Scene& scene)
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
+    RaiseHudPanels(scene);  // last: the HUD is complete
 }

@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "gameplay/GameOverReason.h"
 #include "gameplay/GamePlayUI.h"
 #include "gameplay/LevelComplete.h"
 #include "gameplay/Player.h"
 #include "gameplay/Timer.h"
 #include "platform/Scene.h"
+#include "scenes/HudReadouts.h"
 #include "scenes/UiBuilder.h"
 #include "ui/FrameScreens.h"
+#include "ui/FreezeWhileShown.h"
 #include "ui/UIManager.h"
 
 // Index
@@ -37,7 +40,8 @@ GamePlayUI& BuildHud(SceneObject& canvas)
                                    engine::Text::Align::Left);
 
     // Countdown, top middle: the level timer sits on its own label.
-    MakeImage(hud, "ClockBackground", {0, -20}, {240, 72}, palette::kPanel, kTop, engine::Image::Shape::RoundedRectangle);
+    auto& clock = MakeImage(hud, "ClockBackground", {0, -20}, {240, 72}, palette::kPanel, kTop,
+                            engine::Image::Shape::RoundedRectangle);
     auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -24}, {220, 64}, 44, palette::kText, kTop);
     countdown.bold = true;
     countdown.object().AddComponent<Timer>();
@@ -56,11 +60,14 @@ GamePlayUI& BuildHud(SceneObject& canvas)
 
     // The steering-scheme, camera and bus-change buttons are the driving controls' (DriveControls).
     // Top left, under the meter: the bottom corners belong to the pedals and the wheel.
-    MakeButton(hud, "RefillButton", "", {20, -150}, {64, 64}, palette::kSecondary, [&screen] { screen.RefillTanker(); },
-               kTopLeft, "gas");
+    engine::Button& refillButton = MakeButton(hud, "RefillButton", "", {20, -150}, {150, 60}, palette::kSecondary,
+                                              [&screen] { screen.RefillTanker(); }, kTopLeft);
+    MakeImage(refillButton.object(), "Icon", {-46, 0}, {34, 34}, palette::kText, kCenter, engine::Image::Shape::Icon,
+              "fuel");
+    MakeText(refillButton.object(), "Text", "Refill", {18, 0}, {96, 50}, 24).bold = true;
 
     // Refill indicator: a bar and its percentage, hidden until a refill runs.
-    SceneObject& refill = MakeRect(hud, "RefillIndicator", {0, 120}, {420, 70}, kBottom);
+    SceneObject& refill = MakeRect(hud, "RefillIndicator", {0, 150}, {420, 70}, kBottom);
     MakeImage(refill, "Background", {0, 0}, {420, 70}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
     auto& bar = MakeImage(refill, "LoadingBar", {0, 8}, {380, 20}, palette::kGood);
     bar.fillMethod = engine::Image::FillMethod::Horizontal;
@@ -76,15 +83,14 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     danger.object().SetActive(false);
 
     // The one-time instructions: shown on the first display of the HUD after the program starts.
-    SceneObject& instructions = MakeRect(hud, "Instructions", {0, 0}, {760, 360});
+    // Modal: game time stands still under them and a wash over the whole screen takes every press.
+    SceneObject& instructions = MakeFill(hud, "Instructions");
+    instructions.AddComponent<FreezeWhileShown>();
+    MakeWash(instructions, "Dim", palette::kDim);
     MakeImage(instructions, "Background", {0, 0}, {760, 360}, palette::kPanel, kCenter,
               engine::Image::Shape::RoundedRectangle);
     MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;
-    MakeText(instructions, "Body",
-             "Follow the arrow to the passengers. Wait while they board,\n"
-             "then drive them to the destination before the clock runs out.\n"
-             "Every hurdle you hit adds damage: twenty hits end the mission.",
-             {0, 20}, {700, 150}, 24);
+    auto& body = MakeText(instructions, "Body", "", {0, 20}, {700, 150}, 24);
     MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
                [&instructions] { instructions.SetActive(false); });
     screen.insObj = &instructions;
@@ -100,6 +106,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     screen.emptyTankMessage = &reminder;
     reminder.SetActive(false);
 
+    BuildHudReadouts(hud, countdown, {&clock.object(), &countdown.object()}, body);
     hud.SetActive(false);
     return screen;
 }
@@ -130,6 +137,7 @@ GameOver& BuildGameOver(SceneObject& canvas)
     screen.isTimeScaleSetZero = true;
     MakeWash(over, "Dim", palette::kDim);
     MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
+    over.AddComponent<GameOverReason>().reason = &MakeText(over, "Reason", "", {0, 90}, {800, 50}, 34, palette::kText);
     MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
                [&screen] { screen.OnRestartButton(); });
     MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
@@ -164,8 +172,14 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     MakeImage(trophy.object(), "Icon", {0, 0}, {60, 60}, palette::kPanel, kCenter, engine::Image::Shape::Icon, "trophy");
     trophy.object().SetActive(false);
     screen.trophy = &trophy;
-    MakeText(dialogue, "TimeLabel", "TIME", {0, 10}, {300, 30}, 22, palette::kMuted);
-    screen.completionTime = &MakeText(dialogue, "CompletionTime", "00:00", {0, -28}, {300, 50}, 40);
+    MakeText(dialogue, "TimeLabel", "TIME TAKEN", {-150, 10}, {260, 30}, 22, palette::kMuted);
+    screen.completionTime = &MakeText(dialogue, "CompletionTime", "00:00", {-150, -28}, {260, 50}, 40);
+    // The reward is the same for every level and every result.
+    MakeText(dialogue, "RewardLabel", "COINS EARNED", {150, 10}, {260, 30}, 22, palette::kMuted);
+    MakeImage(dialogue, "RewardIcon", {100, -28}, {40, 40}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "coin");
+    MakeText(dialogue, "Reward", "+" + std::to_string(LevelComplete::kReward), {170, -28}, {120, 50}, 40,
+             palette::kPrimary, kCenter, engine::Text::Align::Left)
+        .bold = true;
     MakeButton(dialogue, "RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,
                [&screen] { screen.OnRestartButton(); });
     MakeButton(dialogue, "MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
@@ -190,4 +204,10 @@ void BuildGameplayScreens(engine::Scene& scene)
     auto* meter = hud.transform().Find("damageSlider");
     engine::Slider* slider = meter ? meter->object().GetComponent<engine::Slider>() : nullptr;
     for (Player* player : scene.FindAll<Player>(true)) player->damageSlider = slider;
+}
+
+void RaiseHudPanels(engine::Scene& scene)
+{
+    for (const char* path : {"Canvas/GamePlay/Instructions", "Canvas/GamePlay/PickupReminder"})
+        if (SceneObject* panel = scene.Find(path)) panel->transform.SetAsLastSibling();
 }

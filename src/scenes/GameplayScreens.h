@@ -8,3 +8,6 @@ class Scene;
 }
 
 void BuildGameplayScreens(engine::Scene& scene);
+// Puts the HUD's modal panels (instructions, pick-up reminder) above every control added to the
+// HUD since, so they cover it and take its presses. Call it once the HUD is complete.
+void RaiseHudPanels(engine::Scene& scene);

@@ -1,6 +1,7 @@
 // The game controller and the steering-scheme bridge, on the real gameplay scene.
 #include <gtest/gtest.h>
 
+#include "core/TimeFormat.h"
 #include "gameplay/BusController.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
@@ -9,6 +10,9 @@
 #include "gameplay/SmoothFollowCamera.h"
 #include "gameplay/Timer.h"
 #include "platform/Physics.h"
+#include "platform/Pointer.h"
+#include "platform/Time.h"
+#include "platform/Vehicle.h"
 #include "platform/Ui.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
@@ -46,6 +50,16 @@ protected:
         gm.controlsType = controls;
         gm.mode = difficulty;
         Frames(1, kFrame);
+        // Game time stands still under the first run's instructions until a player closes them.
+        if (readInstructions)
+            if (SceneObject* ok = scene().Find("Canvas/GamePlay/Instructions/OkButton"); ok && ok->activeInHierarchy())
+                ok->GetComponent<engine::Button>()->Click();
+    }
+    bool readInstructions = true;
+    bool Shown(const std::string& path)
+    {
+        SceneObject* o = scene().Find(path);
+        return o && o->activeInHierarchy();
     }
     GameController& controller() { return *scene().FindFirst<GameController>(); }
     SceneObject& Bus(int n) { return *scene().Find("Vehicles/Bus" + std::to_string(n)); }
@@ -202,4 +216,60 @@ TEST_F(GameControllerTest, AnUnknownSchemeChangesNothing)
     EXPECT_EQ(bus->ControlType(), 7);
     EXPECT_TRUE(bus->useSteeringWheelForSteering);
     EXPECT_EQ(GameManager::Instance().controlsType, 3);
+}
+
+// --- The clock and the instructions ---
+
+struct ClockCase {
+    GAME_MODE mode;
+    int level;
+};
+class ClockTest : public GameControllerTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTest, FirstFrameShowsTheChosenLevelsFullTimeAndAFreeRideNoClock)
+{
+    const auto [mode, number] = GetParam();
+    Start(GAME_STATUS::GAME_PLAY, mode, number, 1);
+    const bool freeRide = mode == GAME_MODE::FREE_RIDE;
+    EXPECT_EQ(Shown("Canvas/GamePlay/Countdown"), !freeRide);
+    EXPECT_EQ(Shown("Canvas/GamePlay/ClockBackground"), !freeRide);
+    const std::string body = scene().Find("Canvas/GamePlay/Instructions/Body")->GetComponent<engine::Text>()->text;
+    EXPECT_EQ(body.find("free ride") != std::string::npos, freeRide) << body;
+    EXPECT_EQ(body.find("passengers board") != std::string::npos, !freeRide) << body;
+    if (freeRide) return;
+    const float full = controller().levels[static_cast<size_t>(number - 1)]->LevelTime;
+    EXPECT_EQ(Countdown(), MinutesSecondsText(full)) << "before the first tick";
+    EXPECT_NE(Countdown(), "00:00");
+    Frames(64, kFrame);
+    EXPECT_EQ(Countdown(), MinutesSecondsText(full - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClockTest,
+                         ::testing::Values(ClockCase{GAME_MODE::LEVELS, 1}, ClockCase{GAME_MODE::LEVELS, 10},
+                                           ClockCase{GAME_MODE::FREE_RIDE, 1}));
+
+TEST_F(GameControllerTest, InstructionsFreezeTheClockAndTheBusUntilClosed)
+{
+    readInstructions = false;
+    Start(GAME_STATUS::GAME_PLAY, GAME_MODE::LEVELS, 1, 1);
+    ASSERT_TRUE(Shown("Canvas/GamePlay/Instructions"));
+    const float full = controller().levels[0]->LevelTime;
+    const Vector3 at = Bus(1).transform.position();
+    engine::VehicleInputs::gas = true;  // a finger on the pedal under the panel
+    Frames(64 * 3, kFrame);
+    EXPECT_EQ(engine::Time::scale, 0.0f);
+    EXPECT_EQ(GameManager::TIMER->RemainingTime, full);
+    EXPECT_EQ(Countdown(), MinutesSecondsText(full));
+    EXPECT_LT(Vector3::Distance(Bus(1).transform.position(), at), 0.05f) << "the bus cannot be driven under the panel";
+
+    // The panel's backdrop takes every press, the HUD's pause button included.
+    SceneObject* pause = scene().Find("Canvas/GamePlay/PauseButton");
+    const engine::Rect r = pause->GetComponent<engine::UiRect>()->CanvasRect();
+    EXPECT_EQ(engine::PointerEvents::WidgetAt(scene(), r.Center()), nullptr);
+
+    ASSERT_TRUE(scene().Find("Canvas/GamePlay/Instructions/OkButton")->GetComponent<engine::Button>()->Click());
+    EXPECT_EQ(engine::Time::scale, 1.0f);
+    engine::VehicleInputs::gas = false;
+    Frames(65, kFrame);
+    EXPECT_EQ(GameManager::TIMER->RemainingTime, full - 1);
 }

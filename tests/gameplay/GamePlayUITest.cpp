@@ -29,6 +29,7 @@ TEST_F(GamePlayUITest, CoinLabelFollowsTheStoredBalanceEveryFrame)
 
 TEST_F(GamePlayUITest, InstructionsShowOnceAndTheirButtonClosesThem)
 {
+    dismissInstructions = false;
     BootMission();
     EXPECT_TRUE(gm().isInstructionsShown);
     ASSERT_TRUE(Active("Canvas/GamePlay/Instructions"));

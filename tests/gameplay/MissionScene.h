@@ -103,7 +103,10 @@ protected:
         gm.gameStatus = status;
         engine::Vibration::ResetCount();
         Frames(1, kFrame);
+        // The instructions hold game time still until they are read, as a player would read them.
+        if (dismissInstructions && Active("Canvas/GamePlay/Instructions")) Click("Canvas/GamePlay/Instructions/OkButton");
     }
+    bool dismissInstructions = true;
 
     static constexpr float kFrame = 0.03125f;  // exact in binary
 

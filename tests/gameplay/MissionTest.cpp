@@ -230,9 +230,12 @@ TEST_F(MissionTest, ChangeCarWithEveryoneAboardCanStillFinish)
 
 TEST_F(MissionTest, PauseThenResumeRestoresTheHudWithoutInstructions)
 {
+    dismissInstructions = false;
     BootMission();
     EXPECT_TRUE(Active("Canvas/GamePlay/Instructions")) << "first display after the program starts";
-    ASSERT_TRUE(Click("Canvas/GamePlay/PauseButton"));
+    EXPECT_FALSE(Click("Canvas/GamePlay/PauseButton")) << "covered by the instructions";
+    // The back key still pauses.
+    Find("Canvas/GamePlay")->GetComponent<GamePlayUI>()->OnPauseButton();
     EXPECT_EQ(gm().gameStatus, GAME_STATUS::PAUSE);
     EXPECT_TRUE(Active("Canvas/Pause"));
     EXPECT_FALSE(Active("Canvas/GamePlay"));

@@ -125,7 +125,7 @@ TEST_F(MenuScreensTest, StorePagesComeFromTheBuildSettingsAndExitQuits)
     topBar->privacy();
     EXPECT_EQ(Clicks(), clicks) << "the privacy link does not click";
     EXPECT_EQ(Application::OpenedUrls(),
-              (std::vector<std::string>{"market://details?id=com.example.bus", "market://search?q=pub:Example Games",
+              (std::vector<std::string>{"market://details?id=com.example.bus", "market://search?q=pub:Example%20Games",
                                         "https://example.com/privacy"}));
     EXPECT_FALSE(Application::QuitRequested());
     menu->OnExitButton();
