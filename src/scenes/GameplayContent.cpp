@@ -29,7 +29,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/VehicleSettings.h"
-#include "scenes/BusModel.h"
+#include "scenes/BusLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/Town.h"
 
@@ -215,7 +215,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     SceneObject& hull = Child(scene, root, "Body");
     hull.tag = "Player";
     hull.AddComponent<engine::BoxCollider>(s.chassisSize, Vector3(0, s.groundClearance + s.chassisSize.y * 0.5f, 0));
-    BuildBusModel(scene, root, hull, s, number);
+    BuildBusLook(scene, root, hull, s, number);
 
     Child(scene, root, "FollowedObject", {0, 1.5f, 0});
     SceneObject& arrow = Child(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});

@@ -3,6 +3,7 @@
 // and the frame screens.
 #include <string>
 
+#include "diagnostics/VeiwTester.h"
 #include "gameplay/CameraViews.h"
 #include "gameplay/GameController.h"
 #include "garage/CashGoldManager.h"
@@ -21,10 +22,13 @@
 #include "scenes/Hurdles.h"
 #include "scenes/ParkingBays.h"
 #include "scenes/StreetProps.h"
+#include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
+
+constexpr float kCloseFollowDistance = 3.0f;  // over the bus's tail: nothing fits between
 
 const GameContent* Content()
 {
@@ -48,7 +52,13 @@ void BuildCamera(engine::Scene& scene, const TownLayout& town)
     // The heading eases more slowly than the default: a tight turn swings the town round the bus
     // instead of whipping the view. Distance and height stay, so the guidance arrow over the roof
     // reads clear of the HUD's panels.
-    cam.AddComponent<SmoothFollowCamera>().rotationDamping = 2.2f;
+    auto& follow = cam.AddComponent<SmoothFollowCamera>();
+    follow.rotationDamping = 2.2f;
+    // Buildings must not hide the bus: the view tester pulls the camera in while one is in the way,
+    // and lets it back out to the follow camera's own distance.
+    auto& viewTester = cam.AddComponent<VeiwTester>();
+    viewTester.minimumDistance = kCloseFollowDistance;
+    viewTester.maximumDistance = follow.distance;
     cam.AddComponent<MainCamera>();
     cam.AddComponent<CameraViews>();
 
@@ -69,8 +79,9 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
                                         [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
-    MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
-               [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
+    BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
+                       [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera"),
+            engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
     BuildDriveAssists(scene, controls);
@@ -112,6 +123,7 @@ void BuildGameplayScene(engine::Scene& scene)
     BuildGameplayScreens(scene);
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
+    AddTutorial(scene);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
     RaiseHudPanels(scene);  // last: the HUD is complete
 }

@@ -66,13 +66,6 @@ void BuildWidgets(engine::Scene& scene)
     MakeText(canvas, "Label", "BUS DRIVE", {-300, -250}, {500, 100}, 64, Color::White());
 }
 
-glm::vec2 ProjectToPixels(const render::SceneGather& g, const glm::vec3& world, int width, int height)
-{
-    const glm::vec4 clip = g.projection * g.view * glm::vec4(world, 1.0f);
-    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
-}
-
 float Brightness(const Rgb& p) { return static_cast<float>(p.r + p.g + p.b) / 3.0f; }
 
 }  // namespace
@@ -519,6 +512,7 @@ TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)
     }
     std::vector<render::ShaderSource> all = render::SceneRenderer::Shaders();
     all.push_back(render::ImGuiGl::Shader());
+    all.push_back(render::ParticleRenderer::Shader());
     for (const render::ShaderSource& source : all) {
         std::string error;
         const GLuint program = render::BuildProgram(source, /*es=*/true, error);

@@ -321,14 +321,22 @@ TEST_F(LoadingScreenTest, WaitsTwoSecondsOfGameTimeThenLoadsWithTheStatusSet)
     // nine more, and the last label drawn before the switch is the full bar.
     std::vector<std::string> labels;
     std::vector<float> fills;
-    engine->render = [&](Scene&) {
+    // What a front end would draw in step 8.
+    struct Watcher : FrontEnd {
+        std::function<void()> draw;
+        void PollInput(Engine&) override {}
+        void BeginDraw(Scene&) override { draw(); }
+        void EndDraw(Scene&) override {}
+    } watcher;
+    watcher.draw = [&] {
         if (loading && loading->IsAlive() && loading->object().activeSelf()) {
             labels.push_back(loading->loadingPercentageText->text);
             fills.push_back(loading->loadingBar->fillAmount());
         }
     };
+    engine->SetFrontEnd(&watcher);
     const int frames = FramesUntil([] { return SceneManager::GetActiveScene().buildIndex == 2; }, 0.25f, 40);
-    engine->render = nullptr;
+    engine->SetFrontEnd(nullptr);
     loading = nullptr;
     EXPECT_EQ(frames, 17);
     ASSERT_FALSE(labels.empty());

@@ -1,7 +1,7 @@
 // Bus models made of primitives. One object carries many meshes where parts never move against
 // each other (every object costs the frame something); lamps and door leaves get their own
 // objects because they change.
-#include "scenes/BusModel.h"
+#include "scenes/BusLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +78,7 @@ MeshRenderer& Lamp(engine::Scene& scene, SceneObject& lamps, const std::string& 
 
 }  // namespace
 
-void BuildBusModel(engine::Scene& scene, SceneObject& root, SceneObject& body, const engine::VehicleSettings& s,
+void BuildBusLook(engine::Scene& scene, SceneObject& root, SceneObject& body, const engine::VehicleSettings& s,
                    int number)
 {
     const Style style = StyleOf(number);
