@@ -1,7 +1,7 @@
 #pragma once
 // The bus's doors open as a passenger walks up to them and close once nobody is coming: each door
 // object ("Doors" children) carries an Animator whose "IsOpen" the leaves (AnimatedPart) follow,
-// and the door sound plays as the doors move.
+// and the doors hiss as they move.
 #include <vector>
 
 #include "platform/Component.h"

@@ -15,6 +15,7 @@
 #include "gameplay/BusImpacts.h"
 #include "gameplay/BusRecovery.h"
 #include "gameplay/Damage.h"
+#include "gameplay/EngineSound.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
@@ -166,6 +167,10 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     collider.isTrigger = true;
     auto& passenger = p.AddComponent<Passenger>();
     passenger.speed = kPassengerWalkSpeed;
+    auto& door = p.AddComponent<engine::AudioSource>();
+    door.clip = "door";
+    door.volume = 0.8f;
+    passenger.doorSound = &door;
     DrawPassenger(scene, p, index);
     return p;
 }
@@ -250,9 +255,15 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     auto& impacts = root.AddComponent<BusImpacts>();
     impacts.sound = &crashSound;
     impacts.onImpact = KnockOnTown;
+    SceneObject& engineNoise = Child(scene, root, "EngineSound");
+    auto& engineSource = engineNoise.AddComponent<engine::AudioSource>();
+    engineSource.clip = "engine";
+    engineSource.loop = true;
+    engineSource.volume = 0.4f;
+    root.AddComponent<EngineSound>().source = &engineSource;
     root.AddComponent<BusRecovery>().findLane = NearestLane;
     auto& doorSound = doors.AddComponent<engine::AudioSource>();
-    doorSound.clip = "door";
+    doorSound.clip = "doors";
     root.AddComponent<BusDoors>().sound = &doorSound;
     auto& lights = root.AddComponent<BusLights>();
     SceneObject& cab = Child(scene, root, "CabSounds");
@@ -261,8 +272,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     lights.horn = &horn;
     SceneObject& relay = Child(scene, cab, "Relay");
     auto& tick = relay.AddComponent<engine::AudioSource>();
-    tick.clip = "click";
-    tick.volume = 0.3f;
+    tick.clip = "indicator";
     lights.tick = &tick;
 
     root.AddComponent<Player>();

@@ -69,7 +69,7 @@ TEST_F(BusPartsTest, ADoorOpensForSomeoneWalkingUpAndClosesAfterThem)
     EXPECT_TRUE(doors->IsOpen(0));
     EXPECT_FALSE(doors->IsOpen(1)) << "the rear door is too far";
     EXPECT_TRUE(Door(0).GetComponent<Animator>()->GetBool("IsOpen"));
-    EXPECT_EQ(Audio::PlayCount("door"), 1);
+    EXPECT_EQ(Audio::PlayCount("doors"), 1);
     Frames(64, kFrame);
     EXPECT_NEAR(LeafOffset(0), 0.56f, 0.01f) << "the leaf slid open";
     EXPECT_NEAR(Door(0).transform.Find("LeafFront")->object().GetComponent<AnimatedPart>()->openAmount(), 1.0f, 1e-4f);
@@ -80,7 +80,7 @@ TEST_F(BusPartsTest, ADoorOpensForSomeoneWalkingUpAndClosesAfterThem)
     Frames(64 + 64, kFrame);
     EXPECT_FALSE(doors->IsOpen(0));
     EXPECT_NEAR(LeafOffset(0), 0.0f, 0.01f);
-    EXPECT_EQ(Audio::PlayCount("door"), 2);
+    EXPECT_EQ(Audio::PlayCount("doors"), 2);
 }
 
 TEST_F(BusPartsTest, IndicatorsBlinkHornSoundsHeadlightsAndBrakeLightsLight)
@@ -100,13 +100,13 @@ TEST_F(BusPartsTest, IndicatorsBlinkHornSoundsHeadlightsAndBrakeLightsLight)
     };
     press(Key::Q);
     EXPECT_EQ(lights->indicator, Indicator::Left);
-    int lit = 0, ticks = Audio::PlayCount("click");
+    int lit = 0, ticks = Audio::PlayCount("indicator");
     for (int i = 0; i < 128; ++i) {  // two seconds
         engine->Step(kFrame);
         lit += lights->IndicatorLit() ? 1 : 0;
     }
     EXPECT_NEAR(lit, 64, 4) << "lit half the time";
-    EXPECT_GE(Audio::PlayCount("click") - ticks, 5) << "the relay ticks with the blinks";
+    EXPECT_GE(Audio::PlayCount("indicator") - ticks, 5) << "the relay ticks with the blinks";
     EXPECT_EQ(lamp("IndicatorFR"), leftOff) << "the right side stays dark";
     press(Key::E);
     EXPECT_EQ(lights->indicator, Indicator::Right);
