@@ -5,6 +5,7 @@
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
 //                     medians (target <= 1.3)
 //   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms)
+// GameplayFrame also prints the engine's per-pass table of its frames on stderr.
 //
 //   ./bench_gameplay_bench --benchmark_repetitions=1
 //
@@ -500,6 +501,9 @@ void GameplayFrame(benchmark::State& state)
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());
     state.counters["objects"] = static_cast<double>(m.engine->ActiveScene().ObjectCount());
     state.counters["bus_kmh"] = m.bus->speedKmh();
+    // The engine's own per-pass timings of the same frames (what --profile prints).
+    state.counters["profiled_us"] = m.engine->profile().Stats().back().medianUs;
+    std::fprintf(stderr, "GameplayFrame, per pass:\n%s", m.engine->profile().Table().c_str());
     m.engine.reset();
     engine::Time::Reset();
 }
