@@ -65,10 +65,6 @@ ParseResult ParseOptions(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         return UsageError(e.what());
     }
-    if (o.flow == "simple") {
-        // Accepting it and then running the main flow would pass off one flow as the other.
-        return UsageError("--flow simple: this build has only the main menu flow; use --flow main");
-    }
     if (o.freeRide && o.level) {
         return UsageError("--free-ride and --level cannot go together");
     }

@@ -16,6 +16,8 @@
 #include "platform/Preferences.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameSounds.h"
+#include "scenes/SimpleFlow.h"
 #include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
 #include "app/WindowRunner.h"
@@ -64,6 +66,7 @@ int RunGame(const Options& options)
                          : options.quiet ? engine::Log::Echo::None
                                          : engine::Log::Echo::Warnings);
     ScriptLog::Watch();  // start watching before anything logs
+    DefineGameSounds();  // before the window's audio device opens, so it makes them up front
 
     // A campaign without a data folder of its own plays on a fresh one, never on the player's.
     std::optional<FreshFolder> fresh;
@@ -126,7 +129,7 @@ int RunGame(const Options& options)
 
     int exitCode = 0;
     {
-        engine::Engine engine(MainBuildList());
+        engine::Engine engine(options.flow == "simple" ? SimpleBuildList() : MainBuildList());
         Options start = options;
         // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
         // no script takes it through the menus.

@@ -55,6 +55,8 @@ constexpr Member kMembers[] = {
     {"publisherName", &BuildSettings::publisherName, IsPrintable, "a non-empty name without control characters"},
     {"privacyPolicyUrl", &BuildSettings::privacyPolicyUrl, IsWebAddress, "an http:// or https:// address"},
     {"adPublisherId", &BuildSettings::adPublisherId, IsHex32, "32 lower-case hexadecimal characters"},
+    {"rateApplicationId", &BuildSettings::rateApplicationId, IsApplicationId, "a store package name such as com.example.game"},
+    {"storeWebDetailsUrl", &BuildSettings::storeWebDetailsUrl, IsWebAddress, "an http:// or https:// address"},
 };
 
 std::filesystem::path ProgramFolder()

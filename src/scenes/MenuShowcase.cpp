@@ -8,6 +8,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/VehicleSettings.h"
+#include "scenes/BusModel.h"
 #include "scenes/GameContent.h"
 #include "scenes/MenuScreens.h"
 
@@ -50,6 +51,8 @@ engine::MeshRenderer& AddMesh(engine::SceneObject& o, engine::Primitive shape, e
     return mesh;
 }
 
+}  // namespace
+
 void BuildBusModel(engine::Scene& scene, engine::SceneObject& root, const engine::VehicleSettings& bus)
 {
     engine::SceneObject& body = scene.CreateObject("Body", &root);
@@ -71,8 +74,6 @@ void BuildBusModel(engine::Scene& scene, engine::SceneObject& root, const engine
         AddMesh(wheel, engine::Primitive::Cylinder, engine::Color::Hex(0x202020), {d, 0.35f, d}, {});
     }
 }
-
-}  // namespace
 
 std::vector<engine::Handle<engine::SceneObject>> BuildTurntableBuses(engine::Scene& scene, engine::SceneObject& parent,
                                                                      const std::vector<std::string>& names)
