@@ -4,13 +4,16 @@
 #include "core/InitPreferences.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
+#include "scenes/GameSounds.h"
 
 std::vector<engine::SceneEntry> MainBuildList()
 {
+    DefineGameSounds();
     return {
         {"SplashScreen", BuildSplashScene},
         {"MainMenu", BuildMenuScene},
         {"GamePlay", BuildGameplayScene},
+        {kAdTestConsoleSceneName, BuildAdTestConsoleScene},
     };
 }
 

@@ -5,6 +5,8 @@
 #include "platform/Scene.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/ConsentPanels.h"
+#include "scenes/GameSounds.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/StoreScreen.h"
 #include "scenes/UiBuilder.h"
@@ -16,6 +18,7 @@ void BuildMenuScene(engine::Scene& scene)
 {
     AddGameManager(scene);
     scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
+    AddMenuMusic(scene);
 
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";
@@ -43,9 +46,5 @@ void BuildMenuScene(engine::Scene& scene)
 
     // Built after the screens so they draw (and take clicks) above them.
     mainMenu.settingsObject = &BuildSettingsPanel(canvas);
-    // The advertising-consent dialog fills this panel; it starts hidden so the menu is usable
-    // until it does.
-    SceneObject& consent = MakeFill(canvas, "ConsentPanel");
-    consent.SetActive(false);
-    mainMenu.gdprscene = &consent;
+    mainMenu.gdprscene = &BuildConsentPanels(canvas, *mainMenu.settingsObject.Get());
 }

@@ -3,12 +3,10 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Log.h"
@@ -61,12 +59,11 @@ TEST_F(OpenerFixture, TheOpenerGetsTheAddressAsOneArgumentAndIsReaped)
     ASSERT_TRUE(Application::OpenUrl(url));
     ASSERT_TRUE(Application::OpenUrl("market://details?id=com.example.bus"));
     EXPECT_EQ(Application::WaitForChildren(), 2);
-    // The two openers run side by side, so their lines may come in either order.
-    std::vector<std::string> lines;
-    std::istringstream args(Args());
-    for (std::string line; std::getline(args, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{url, "market://details?id=com.example.bus"}));
+    // The two openers run at once: either may write first.
+    const std::string args = Args();
+    EXPECT_TRUE(args == url + "\nmarket://details?id=com.example.bus\n" ||
+                args == "market://details?id=com.example.bus\n" + url + "\n")
+        << args;
     EXPECT_FALSE(fs::exists(dir / "ran")) << "no shell read the address";
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "no child left, not even a zombie";
