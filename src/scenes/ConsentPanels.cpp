@@ -21,14 +21,6 @@ SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 si
     return panel;
 }
 
-template <class T>
-std::function<void()> Call(const engine::Handle<T>& target, void (T::*method)())
-{
-    return [target, method] {
-        if (T* t = target.Get()) (t->*method)();
-    };
-}
-
 }  // namespace
 
 SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
@@ -45,21 +37,21 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
              "choice any time under Settings, Privacy.",
              {0, 50}, {760, 190}, 26, palette::kText);
     MakeButton(panel, "AcceptButton", "Accept", {-135, -95}, kChoice, palette::kGood,
-               Call(consent, &AdConsentController::IACCEPT));
+               Bind(consent, &AdConsentController::IACCEPT));
     MakeButton(panel, "RejectButton", "Reject", {135, -95}, kChoice, palette::kDanger,
-               Call(consent, &AdConsentController::RejectGdpr));
+               Bind(consent, &AdConsentController::RejectGdpr));
     MakeButton(panel, "PrivacyPolicyButton", "Privacy policy", {-135, -190}, {250, 56}, palette::kSecondary,
-               Call(consent, &AdConsentController::PRIVACYPOLICY));
+               Bind(consent, &AdConsentController::PRIVACYPOLICY));
     MakeButton(panel, "NotNowButton", "Not now", {135, -190}, {250, 56}, palette::kSecondary,
-               Call(consent, &AdConsentController::NotNowButton));
+               Bind(consent, &AdConsentController::NotNowButton));
 
     SceneObject& reject = MakeDialog(canvas, "ConsentRejectPanel", {720, 340}, Color(0, 0, 0, 0.45f));
     MakeText(reject, "Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary).bold = true;
     MakeText(reject, "Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26);
     MakeButton(reject, "YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,
-               Call(consent, &AdConsentController::yesfromrejectiongdp));
+               Bind(consent, &AdConsentController::yesfromrejectiongdp));
     MakeButton(reject, "NoButton", "No", {135, -100}, kChoice, palette::kSecondary,
-               Call(consent, &AdConsentController::nofromrejectiongdp));
+               Bind(consent, &AdConsentController::nofromrejectiongdp));
     reject.SetActive(false);
 
     controller.gdprscence = &panel;
@@ -70,7 +62,7 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
                                          palette::kSecondary, nullptr, kBottomLeft);
     auto& reopen = privacy.object().AddComponent<privacypolicyreject>();
     reopen.gdprpolicy = &panel;
-    privacy.AddListener(Call(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
+    privacy.AddListener(Bind(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
     MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {-25, 55}, {170, 60}, palette::kSecondary,
                [] { engine::SceneManager::Load(kAdTestConsoleSceneName); }, kBottomRight);
     return panel;
