@@ -7,6 +7,7 @@
 //                     medians (target <= 1.3; the fires are engine work, the bare world has none)
 //   FiresAlone        a hundred fires in an empty scene: what the emitters cost on their own
 //   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms)
+// GameplayFrame also prints the engine's per-pass table of its frames on stderr.
 //
 //   ./bench_gameplay_bench --benchmark_repetitions=1
 //
@@ -522,6 +523,9 @@ void GameplayFrame(benchmark::State& state)
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());
     state.counters["objects"] = static_cast<double>(m.engine->ActiveScene().ObjectCount());
     state.counters["bus_kmh"] = m.bus->speedKmh();
+    // The engine's own per-pass timings of the same frames (what --profile prints).
+    state.counters["profiled_us"] = m.engine->profile().Stats().back().medianUs;
+    std::fprintf(stderr, "GameplayFrame, per pass:\n%s", m.engine->profile().Table().c_str());
     m.engine.reset();
     engine::Time::Reset();
 }
