@@ -2,6 +2,7 @@
 
 #include "ads/AdConsentController.h"
 #include "ads/privacypolicyreject.h"
+#include "platform/AdMediation.h"
 #include "platform/SceneManager.h"
 #include "scenes/BuildList.h"
 #include "scenes/UiBuilder.h"
@@ -11,6 +12,18 @@ namespace {
 using namespace ui_build;
 
 constexpr Vector2 kChoice{250, 76};
+
+// The main menu's ad buttons are up only while the ad SDK runs, that is once consent was given.
+class AdButtonsLook : public engine::Behaviour {
+public:
+    engine::Handle<SceneObject> row;
+    void OnUpdate() override
+    {
+        SceneObject* r = row.Get();
+        const bool on = engine::AdMediation::IsStarted();
+        if (r && r->activeSelf() != on) r->SetActive(on);
+    }
+};
 
 SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 size, Color wash)
 {
@@ -63,6 +76,24 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
     auto& reopen = privacy.object().AddComponent<privacypolicyreject>();
     reopen.gdprpolicy = &panel;
     privacy.AddListener(Bind(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
+    // The ad buttons: a column at the main menu's right edge.
+    if (engine::Transform* menu = canvas.transform.Find("MainMenu")) {
+        SceneObject& row = MakeRect(menu->object(), "AdButtons", {-20, -20}, {190, 300}, kRight);
+        struct Ad {
+            const char* name;
+            const char* caption;
+            void (AdConsentController::*handler)();
+        };
+        const Ad ads[] = {{"InterstitialButton", "Ad break", &AdConsentController::showinerstial},
+                          {"VideoButton", "Video", &AdConsentController::videoad},
+                          {"RewardedButton", "Rewarded", &AdConsentController::rewardedad},
+                          {"ClearAdDataButton", "Clear ad data", &AdConsentController::ClearGdprData}};
+        for (int i = 0; i < 4; ++i)
+            MakeButton(row, ads[i].name, ads[i].caption, {0, 105.0f - 70.0f * static_cast<float>(i)}, {190, 58},
+                       palette::kSecondary, Bind(consent, ads[i].handler));
+        row.SetActive(false);
+        holder.AddComponent<AdButtonsLook>().row = &row;
+    }
     MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {-25, 55}, {170, 60}, palette::kSecondary,
                [] { engine::SceneManager::Load(kAdTestConsoleSceneName); }, kBottomRight);
     return panel;
