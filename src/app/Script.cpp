@@ -270,6 +270,11 @@ int Script::Run(ScriptHost& host)
             if (scene) Tap(*scene, {static_cast<float>(c.a), static_cast<float>(c.b)});
             host.step();
             break;
+        case Verb::Type:
+            // Into the field a click or tap focused, as a keyboard would type.
+            if (!Engine::Instance()->pointers().TypeText(c.path)) return fail(c, "type: no text field has the focus");
+            host.step();
+            break;
         case Verb::Key:
             if (c.keyAction == Command::KeyAction::Press) {
                 engine::Input::SetKey(c.key, true);

@@ -295,7 +295,7 @@ constexpr VerbName kVerbNames[] = {
     {"click", Verb::Click}, {"tap", Verb::Tap},     {"key", Verb::Key},       {"swipe", Verb::Swipe},
     {"drive", Verb::Drive}, {"autopilot", Verb::Autopilot}, {"wait", Verb::Wait}, {"frames", Verb::Frames},
     {"until", Verb::Until}, {"expect", Verb::Expect}, {"dump", Verb::Dump},   {"screenshot", Verb::Screenshot},
-    {"knock", Verb::Knock},
+    {"knock", Verb::Knock}, {"type", Verb::Type},
 };
 
 std::optional<Verb> VerbFromToken(const Token& token)
@@ -322,7 +322,7 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
     const auto verb = VerbFromToken(w[0]);
     if (!verb)
         return expected("a command (click, tap, key, swipe, drive, autopilot, wait, frames, until, expect, dump, "
-                        "screenshot, knock), not '" + w[0].text + "'");
+                        "screenshot, knock, type), not '" + w[0].text + "'");
     cmd.verb = *verb;
     switch (cmd.verb) {
     case Verb::Click:
@@ -404,6 +404,10 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
         return true;
     case Verb::Screenshot:
         if (n != 2) return expected("'screenshot FILE'");
+        cmd.path = w[1].text;
+        return true;
+    case Verb::Type:
+        if (n != 2) return expected("'type \"TEXT\"' (quote text with spaces)");
         cmd.path = w[1].text;
         return true;
     }

@@ -44,12 +44,12 @@ struct Condition {
     std::string text;  // as written, for messages
 };
 
-enum class Verb { Click, Tap, Key, Swipe, Drive, Autopilot, Wait, Frames, Until, Expect, Dump, Screenshot, Knock };
+enum class Verb { Click, Tap, Key, Swipe, Drive, Autopilot, Wait, Frames, Until, Expect, Dump, Screenshot, Knock, Type };
 
 struct Command {
     int line = 0;
     Verb verb = Verb::Frames;
-    std::string path;                  // click, dump (may be empty), screenshot, knock
+    std::string path;                  // click, dump (may be empty), screenshot, knock; type's text
     engine::Key key = engine::Key::Space;
     enum class KeyAction { Press, Down, Up } keyAction = KeyAction::Press;
     bool on = false;                   // autopilot

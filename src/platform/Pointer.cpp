@@ -160,6 +160,26 @@ TextField* PointerEvents::Focused() const
     return f && f->isActiveAndEnabled() ? static_cast<TextField*>(f) : nullptr;
 }
 
+bool PointerEvents::TypeText(std::string_view utf8)
+{
+    TextField* field = Focused();
+    if (!field) return false;
+    field->text.append(utf8);
+    return true;
+}
+
+bool PointerEvents::EraseLastCharacter()
+{
+    TextField* field = Focused();
+    if (!field) return false;
+    std::string& text = field->text;
+    // Continuation bytes (10xxxxxx) belong to the character that starts before them.
+    size_t end = text.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+    text.erase(end > 0 ? end - 1 : 0);
+    return true;
+}
+
 void PointerEvents::Reset()
 {
     presses.clear();

@@ -13,7 +13,11 @@
 // Per pointer id: a press remembers its widget; a slider follows the pointer while held; a release
 // over the same widget clicks a button, flips a toggle or focuses a text field; a release anywhere
 // else cancels.
+//
+// Typing goes to the focused text field: text as the device delivers it (UTF-8), and erasing a
+// whole character, never half of one.
 #include <map>
+#include <string_view>
 
 #include "platform/Handle.h"
 #include "platform/Math.h"
@@ -54,6 +58,11 @@ public:
     // Pressed and still under its pointer: drawn pushed in.
     bool IsPressed(const Component& widget) const;
     TextField* Focused() const;
+
+    // --- Typing into the focused field; false when no field has the focus ---
+    bool TypeText(std::string_view utf8);
+    bool EraseLastCharacter();
+    void Unfocus() { focused.Reset(); }
 
     void Reset();
 

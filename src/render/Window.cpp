@@ -279,8 +279,28 @@ void Window::PollInput(engine::Engine& engine)
     releaseLater.fill(false);
     std::array<bool, engine::kKeyCount> wentDown{};
 
+    // Text comes as text only while a field has the focus (on a phone that is what brings up the
+    // on-screen keyboard).
+    engine::PointerEvents& pointer = engine.pointers();
+    if ((pointer.Focused() != nullptr) != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (pointer.Focused()) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_TEXTINPUT) {
+            pointer.TypeText(e.text.text);
+            continue;
+        }
+        // Typing is not driving: while a field has the focus the game sees no key going down.
+        if (e.type == SDL_KEYDOWN && pointer.Focused()) {
+            const SDL_Scancode code = e.key.keysym.scancode;
+            if (code == SDL_SCANCODE_BACKSPACE) pointer.EraseLastCharacter();
+            else if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER || code == SDL_SCANCODE_ESCAPE)
+                pointer.Unfocus();
+            continue;
+        }
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
             const bool down = e.type == SDL_KEYDOWN;
             if (auto key = KeyOf(e.key.keysym.scancode)) {

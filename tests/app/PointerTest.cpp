@@ -123,3 +123,23 @@ TEST_F(PointerFixture, AKeyShortcutPressesItsButtonUnlessCoveredAndTheGameNeverS
     ASSERT_EQ(RunScript("key C\n"), 0);
     EXPECT_EQ(probe.clicks["Front"], 2) << "an inactive button's shortcut does nothing";
 }
+
+TEST_F(PointerFixture, TypingGoesToTheFocusedFieldAndErasesWholeCharacters)
+{
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunScript("type \"early\"\n"), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("type: no text field has the focus"), std::string::npos);
+
+    ASSERT_EQ(RunScript("tap 240 80\ntype \"bus \"\ntype \"7\xC3\xA9\"\n"), 0);
+    EXPECT_EQ(probe.field->text, "bus 7\xC3\xA9");
+    engine::PointerEvents& pointer = engine->pointers();
+    EXPECT_TRUE(pointer.EraseLastCharacter());
+    EXPECT_EQ(probe.field->text, "bus 7") << "the two bytes of one character go together";
+    EXPECT_TRUE(pointer.EraseLastCharacter());
+    EXPECT_EQ(probe.field->text, "bus ");
+
+    // The focus goes with its field: a hidden field takes no more typing.
+    scene().Find("Game/Field")->SetActive(false);
+    EXPECT_FALSE(pointer.TypeText("x"));
+    EXPECT_EQ(probe.field->text, "bus ");
+}

@@ -16,6 +16,7 @@ struct Probe {
     std::map<std::string, int> clicks;
     engine::Slider* slider = nullptr;
     engine::Toggle* toggle = nullptr;
+    engine::TextField* field = nullptr;
 };
 
 inline Probe* probe = nullptr;
@@ -25,7 +26,7 @@ inline Probe* probe = nullptr;
 //   Back (canvas "Game", sortOrder 0)                          x 240..440, y 510..610
 //   Below, then Disabled (not interactable) on top of it       x 640..840 / 690..890, y 510..610
 //   Covered, under the image "Shade" of canvas "Overlay" (10)  x 240..440, y 260..360
-//   Slider x 640..1040, y 290..330; Toggle around (840, 160)
+//   Slider x 640..1040, y 290..330; Toggle around (840, 160); text field "Field" x 140..340, y 55..105
 inline void Build(engine::Scene& scene)
 {
     using namespace ui_build;
@@ -46,6 +47,7 @@ inline void Build(engine::Scene& scene)
     button(game, "Covered", {-300, -50});
     p.slider = &MakeRect(game, "Slider", {200, -50}, {400, 40}).AddComponent<engine::Slider>();
     p.toggle = &MakeRect(game, "Toggle", {200, -200}, {100, 50}).AddComponent<engine::Toggle>();
+    p.field = &MakeRect(game, "Field", {-400, -280}, {200, 50}).AddComponent<engine::TextField>();
 
     SceneObject& overlay = MakeCanvas(scene, "Overlay");
     overlay.GetComponent<engine::Canvas>()->sortOrder = 10;
