@@ -4,7 +4,6 @@
 #include "gameplay/BusRecovery.h"
 #include "gameplay/CameraViews.h"
 #include "gameplay/Dashboard.h"
-#include "gameplay/StopInfo.h"
 #include "platform/Handle.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -67,8 +66,4 @@ void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
     MakeButton(controls, "LightsButton", "Lamps", {266, -310}, {96, 60}, palette::kSecondary,
                &BusLights::ToggleHeadlightsPlayer, kTopLeft);
     BuildDashboard(scene, controls);
-
-    engine::Text& next = MakeText(controls, "NextStop", "", {0, -112}, {700, 36}, 24, palette::kText, kTop);
-    next.bold = true;
-    controls.AddComponent<NextStopLine>().line = &next;
 }

@@ -20,7 +20,6 @@
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
-#include "gameplay/StopInfo.h"
 #include "gameplay/StopSign.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
@@ -178,7 +177,7 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
 }
 
 SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* name, const Plaza& plaza, Color color,
-                       const std::string& stopName, bool shelter)
+                       bool shelter)
 {
     const StopVolume v = StopVolumeOf(plaza);
     SceneObject& stop = scene.CreateObject(name, &level);
@@ -187,7 +186,6 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
-    stop.AddComponent<StopInfo>().stopName = stopName;
     DrawStop(scene, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter});
     return stop;
 }
@@ -301,8 +299,8 @@ SceneObject& BuildLevel(engine::Scene& scene, SceneObject& parent, const LevelRe
     SceneObject& spawn = scene.CreateObject("PlayerSpawningPoint", &root);
     spawn.transform.SetPositionAndRotation(record.spawnPosition, Quaternion::Euler(0, record.spawnHeading, 0));
 
-    BuildStop(scene, root, "PickupPoint", pickup, Color::Hex(0x36d96b), record.pickup, true);
-    BuildStop(scene, root, "Destination", destination, Color::Hex(0xf2a922), record.destination, false);
+    BuildStop(scene, root, "PickupPoint", pickup, Color::Hex(0x36d96b), true);
+    BuildStop(scene, root, "Destination", destination, Color::Hex(0xf2a922), false);
 
     SceneObject& group = scene.CreateObject("Passengers", &root);
     for (int i = 0; i < record.passengers; ++i) BuildPassenger(scene, group, pickup, i, record.passengers);
