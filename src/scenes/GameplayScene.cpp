@@ -76,14 +76,15 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     FillParent(controls);
     auto& mobile = controls.AddComponent<MobileControls>();
     mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
-    engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
-                                        [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
+    engine::Button& scheme =
+        MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
+                   engine::Listener(mobile, &MobileControls::OnControlsButton), kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
     BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
-                       [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera"),
+                       engine::Listener(camera, &SmoothFollowCamera::ChangeCameraView), kTopRight, "camera"),
             engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
-               [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+               engine::Listener(controller, &GameController::ChangeCar), kTopRight, "bus");
     BuildDriveAssists(scene, controls);
 }
 
