@@ -12,6 +12,7 @@
 
 #include "platform/Color.h"
 #include "platform/Component.h"
+#include "platform/Handle.h"
 #include "platform/Math.h"
 
 namespace engine {
@@ -125,6 +126,15 @@ public:
     std::string text;
     std::string placeholder;
     void Describe(nlohmann::ordered_json& out) const override;
+};
+
+// Draws this object's subtree, and lets presses reach it, only inside the area's rect (the object's
+// own rect when there is none): the window of a scrolling strip, whose pages beyond it neither show
+// nor take presses.
+class RectMask : public Component {
+public:
+    Handle<UiRect> area;
+    Rect MaskRect() const;  // canvas units; empty when neither rect is there
 };
 
 // Active canvas roots in drawing order (sortOrder, then hierarchy order).

@@ -590,7 +590,9 @@ void Window::PlayFrontEndSounds(engine::Scene& scene)
         audio->Stop(musicVoice);
         musicVoice = 0;
     }
-    if (vehicle) {
+    // The sound switch silences the engine and the doors with every other effect.
+    const bool effects = !engine::Audio::EffectsMuted();
+    if (vehicle && effects) {
         if (!engineVoice) engineVoice = audio->Play("engine", 0.4f, 1.0f, true);
         const float idle = std::max(vehicle->settings.idleRpm, 100.0f);
         audio->SetPitch(engineVoice, std::clamp(vehicle->engineRpm() / idle, 0.6f, 4.0f));
@@ -605,7 +607,7 @@ void Window::PlayFrontEndSounds(engine::Scene& scene)
     // game played a door sound of its own.
     const int waiting = vehicle ? static_cast<int>(scene.FindAllWithTag("Passenger").size()) : -1;
     const int gamePlays = engine::Audio::PlayCount("door");
-    if (vehicle && passengersSeen > waiting && gamePlays == gameDoorPlays) audio->Play("door", 0.8f, 1.0f, false);
+    if (vehicle && effects && passengersSeen > waiting && gamePlays == gameDoorPlays) audio->Play("door", 0.8f, 1.0f, false);
     passengersSeen = waiting;
     gameDoorPlays = gamePlays;
 }
