@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Vehicle.h"
@@ -84,15 +85,17 @@ private:
     int recoveries_ = 0;
 };
 
-class Autopilot {
+// Fed by the engine in step 1 of each frame while added as a driver (Engine::AddDriver).
+class Autopilot : public engine::InputDriver {
 public:
     enum class Phase { Idle, ToTarget, Holding, Finished };
 
     explicit Autopilot(const RoadGraph& roads, DriverTuning tuning = {});
-    ~Autopilot();
+    ~Autopilot() override;
 
-    // One frame, before the engine steps it. Drives GameManager::player's vehicle.
+    // One frame of dt seconds of game time. Drives GameManager::player's vehicle.
     void Update(float dt);
+    void Drive(float scaledDelta) override { Update(scaledDelta); }
     // Takes its hands off: clears the programmatic input of the vehicle it drove.
     void Release();
 

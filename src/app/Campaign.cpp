@@ -47,13 +47,19 @@ MissionResult PlayMission(engine::Engine& engine, Autopilot& pilot, const std::f
     const auto started = std::chrono::steady_clock::now();
     long frames = 0;
     // The first frame runs the controller's set-up; from then on the autopilot drives.
+    struct Driving {
+        engine::Engine& engine;
+        Autopilot& pilot;
+        ~Driving() { engine.RemoveDriver(pilot); }
+    } driving{engine, pilot};
     while (frames * frameSeconds < maxSimSeconds) {
-        if (frames > 0) pilot.Update(static_cast<float>(frameSeconds) * engine::Time::scale);
+        if (frames == 1) engine.AddDriver(pilot);
         step();
         ++frames;
         // Success shows the results screen in the same frame, which stores them at once.
         if (frames > 1 && Ended(GameManager::Instance())) break;
     }
+    engine.RemoveDriver(pilot);
     pilot.Release();
     r.simSeconds = static_cast<double>(frames) * frameSeconds;
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -64,7 +70,6 @@ MissionResult PlayMission(engine::Engine& engine, Autopilot& pilot, const std::f
     r.coins = engine::Preferences::GetInt(AppConstants::SCORES, 0);
     if (Player* player = GameManager::player.Get())
         if (engine::Slider* meter = player->damageSlider.Get()) r.hurdles = static_cast<int>(meter->value());
-    (void)engine;
     return r;
 }
 

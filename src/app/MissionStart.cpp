@@ -39,7 +39,8 @@ int StartFirstScene(engine::Engine& engine, const Options& options)
     if (!InRange("--level", level, content.levels.size()) || !InRange("--vehicle", vehicle, content.vehicles.size()))
         return 2;
 
-    engine.Start(kGameplaySceneIndex);
+    // Found by name: the simple flow's build list has the gameplay scene at another index.
+    engine.Start(engine.IndexOf("GamePlay"));
     // The scene's objects are created but no frame has run: the controller's first-frame step
     // reads these as it would after the menus.
     GameManager& gm = GameManager::Instance();

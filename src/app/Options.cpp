@@ -53,6 +53,7 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    app.add_flag("--profile", o.profile, "Print the frame's per-pass timings (median, 95th percentile) at exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -63,10 +64,6 @@ ParseResult ParseOptions(int argc, char** argv)
         return {std::nullopt, 0};
     } catch (const CLI::ParseError& e) {
         return UsageError(e.what());
-    }
-    if (o.flow == "simple") {
-        // Accepting it and then running the main flow would pass off one flow as the other.
-        return UsageError("--flow simple: this build has only the main menu flow; use --flow main");
     }
     if (o.freeRide && o.level) {
         return UsageError("--free-ride and --level cannot go together");

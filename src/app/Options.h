@@ -29,6 +29,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool noVsync = false;
+    bool profile = false;
 };
 
 struct ParseResult {

@@ -16,6 +16,7 @@
 #include "platform/Preferences.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/SimpleFlow.h"
 #include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
 #include "app/WindowRunner.h"
@@ -106,6 +107,9 @@ int RunGame(const Options& options)
             std::cerr << "busdrive: no window: " << error << "\n";
             return 3;
         }
+        // A person at the window gets the store and privacy pages in the browser; a scripted run
+        // (the tests, the screenshots) records them, as headless runs do.
+        engine::Application::SetLaunchBrowser(options.script.empty());
     }
 #else
     if (!options.headless) {
@@ -123,7 +127,7 @@ int RunGame(const Options& options)
 
     int exitCode = 0;
     {
-        engine::Engine engine(MainBuildList());
+        engine::Engine engine(options.flow == "simple" ? SimpleBuildList() : MainBuildList());
         Options start = options;
         // Both play from level 1 unless told otherwise: the campaign always, the autopilot alone when
         // no script takes it through the menus.
@@ -163,14 +167,22 @@ int RunGame(const Options& options)
         } else if (script) {
             // The script's "autopilot on|off" (and --autopilot) hand the wheel to the built-in driver.
             Autopilot pilot(GameTown().roads);
+            struct Driving {
+                engine::Engine& engine;
+                Autopilot& pilot;
+                ~Driving() { engine.RemoveDriver(pilot); }
+            } driving{engine, pilot};
             bool piloting = options.autopilot;
+            if (piloting) engine.AddDriver(pilot);
             ScriptHost host;
-            host.step = [&] {
-                if (piloting) pilot.Update(dt * engine::Time::scale);
-                step();
-            };
+            host.step = step;
             host.setAutopilot = [&](bool on) {
-                if (!on && piloting) pilot.Release();
+                if (on) {
+                    engine.AddDriver(pilot);
+                } else if (piloting) {
+                    engine.RemoveDriver(pilot);
+                    pilot.Release();
+                }
                 piloting = on;
                 return true;
             };
@@ -209,7 +221,14 @@ int RunGame(const Options& options)
         if (window) window->Detach();  // the engine goes first; the window must not point at it
 #endif
         engine::Log::Info("Ran " + std::to_string(frames) + " frames; scene " + engine.ActiveScene().name());
+        if (options.profile) std::cout << engine.profile().Table() << std::flush;
     }
-    engine::Preferences::Close();
+    if (!engine::Preferences::Close()) {
+        // Retried every frame and still not on disk: the run's progress is gone, and a zero exit
+        // code (or a mission's 1) would let a campaign or a script pass it off as kept.
+        std::cerr << "busdrive: progress not saved: " << engine::Preferences::SaveError() << "\n";
+        engine::Log::Warning("Progress not saved at the end of the run: " + engine::Preferences::SaveError());
+        return kExitProgressNotSaved;
+    }
     return exitCode;
 }

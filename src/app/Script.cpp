@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/GameManager.h"
+#include "gameplay/Damage.h"
 #include "gameplay/Player.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -183,6 +184,16 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
         actual = std::to_string(*v) + " km/h";
         return script::Compare(std::to_string(*v), c.op, c.expected);
     }
+    if (c.kind == ConditionKind::Fill) {
+        engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
+        const engine::Image* image = o ? o->GetComponent<engine::Image>() : nullptr;
+        if (!image) {
+            actual = "no image at " + c.path;
+            return false;
+        }
+        actual = "fill " + std::to_string(image->fillAmount());
+        return script::Compare(std::to_string(image->fillAmount()), c.op, c.expected);
+    }
     actual = "unknown condition";
     return false;
 }
@@ -282,6 +293,18 @@ int Script::Run(ScriptHost& host)
             while (engine::Time::unscaledNow + 1e-9 < until) host.step();
             if (host.clearDrive) host.clearDrive();
             else DefaultClearDrive();
+            break;
+        }
+        case Verb::Knock: {
+            // As if the driven bus had run into the object: its damage bar counts it by its rule.
+            Player* player = GameManager::player.Get();
+            Damage* damage = player ? player->object().GetComponent<Damage>() : nullptr;
+            engine::SceneObject* target = ActiveScene() ? ActiveScene()->Find(c.path) : nullptr;
+            if (!damage || !target) {
+                std::cerr << where(c) << "knock: " << (damage ? "no object at " + c.path : "no driven bus") << "\n";
+                return 1;
+            }
+            for (int k = 0; k < static_cast<int>(c.a); ++k) damage->Contact(*target);
             break;
         }
         case Verb::Autopilot:

@@ -130,7 +130,7 @@ bool Compare(const std::string& actual, Op op, const std::string& expected)
 namespace {
 
 constexpr const char* kConditionList =
-    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed)";
+    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed, fill)";
 
 struct ConditionName {
     const char* name;
@@ -141,6 +141,7 @@ constexpr ConditionName kConditionNames[] = {
     {"pref", ConditionKind::Pref},       {"field", ConditionKind::Field},       {"status", ConditionKind::Status},
     {"screen", ConditionKind::Screen},   {"scene", ConditionKind::Scene},       {"timescale", ConditionKind::TimeScale},
     {"log", ConditionKind::Log},         {"near", ConditionKind::Near},         {"speed", ConditionKind::Speed},
+    {"fill", ConditionKind::Fill},
 };
 
 std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from, size_t to, std::string& error)
@@ -252,6 +253,14 @@ std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from
             return std::nullopt;
         }
         return c;
+    case ConditionKind::Fill:
+        if (!needOp(2, 4, "PATH OP AMOUNT")) return std::nullopt;
+        c.path = at(1).text;
+        if (!ParseNumber(at(3))) {
+            error = "a fill amount (0..1) after the comparison";
+            return std::nullopt;
+        }
+        return c;
     }
     error = kConditionList;
     return std::nullopt;
@@ -267,6 +276,7 @@ constexpr VerbName kVerbNames[] = {
     {"click", Verb::Click}, {"tap", Verb::Tap},     {"key", Verb::Key},       {"swipe", Verb::Swipe},
     {"drive", Verb::Drive}, {"autopilot", Verb::Autopilot}, {"wait", Verb::Wait}, {"frames", Verb::Frames},
     {"until", Verb::Until}, {"expect", Verb::Expect}, {"dump", Verb::Dump},   {"screenshot", Verb::Screenshot},
+    {"knock", Verb::Knock},
 };
 
 std::optional<Verb> VerbFromToken(const Token& token)
@@ -288,7 +298,7 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
     const auto verb = VerbFromToken(w[0]);
     if (!verb)
         return expected("a command (click, tap, key, swipe, drive, autopilot, wait, frames, until, expect, dump, "
-                        "screenshot), not '" + w[0].text + "'");
+                        "screenshot, knock), not '" + w[0].text + "'");
     cmd.verb = *verb;
     switch (cmd.verb) {
     case Verb::Click:
@@ -323,6 +333,14 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
         if (!v[0] || !v[1] || !v[2] || std::abs(*v[0]) > 1 || std::abs(*v[1]) > 1 || *v[2] < 0)
             return expected("'drive THROTTLE STEER SECONDS' with throttle and steer in -1..1 and seconds >= 0");
         cmd.a = *v[0], cmd.b = *v[1], cmd.c = *v[2];
+        return true;
+    }
+    case Verb::Knock: {
+        const auto count = n == 3 ? ParseNumber(w[2]) : std::optional<double>(1);
+        if (n < 2 || n > 3 || !count || *count < 1 || *count != std::floor(*count))
+            return expected("'knock PATH [COUNT]' with a whole count >= 1");
+        cmd.path = w[1].text;
+        cmd.a = *count;
         return true;
     }
     case Verb::Autopilot:

@@ -29,7 +29,7 @@ const char* OpText(Op op);
 // Numbers compare as numbers (to 1e-6); anything else compares as text, and only for == and !=.
 bool Compare(const std::string& actual, Op op, const std::string& expected);
 
-enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed };
+enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed, Fill };
 
 struct Condition {
     ConditionKind kind = ConditionKind::Active;
@@ -40,16 +40,16 @@ struct Condition {
     std::string text;  // as written, for messages
 };
 
-enum class Verb { Click, Tap, Key, Swipe, Drive, Autopilot, Wait, Frames, Until, Expect, Dump, Screenshot };
+enum class Verb { Click, Tap, Key, Swipe, Drive, Autopilot, Wait, Frames, Until, Expect, Dump, Screenshot, Knock };
 
 struct Command {
     int line = 0;
     Verb verb = Verb::Frames;
-    std::string path;                  // click, dump (may be empty), screenshot
+    std::string path;                  // click, dump (may be empty), screenshot, knock
     engine::Key key = engine::Key::Space;
     enum class KeyAction { Press, Down, Up } keyAction = KeyAction::Press;
     bool on = false;                   // autopilot
-    double a = 0, b = 0, c = 0;        // tap X Y, swipe DX DY, drive THROTTLE STEER SECONDS, wait, frames
+    double a = 0, b = 0, c = 0;        // tap X Y, swipe DX DY, drive THROTTLE STEER SECONDS, wait, frames, knock COUNT
     std::optional<Condition> condition;  // until, expect
     double timeoutSeconds = 30;        // until
 };

@@ -14,9 +14,13 @@ int UnlockedLevel() { return std::clamp(engine::Preferences::GetInt(AppConstants
 
 int LevelStars(int level) { return std::clamp(engine::Preferences::GetInt(Keyed(AppConstants::LEVEL_STARS, level), 0), 0, kMaxStars); }
 
-int SaturatingAdd(int a, int b)
+namespace {
+int ClampToInt(long long v)
 {
-    const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+}  // namespace
+
+int SaturatingAdd(int a, int b) { return ClampToInt(static_cast<long long>(a) + b); }
+int SaturatingSub(int a, int b) { return ClampToInt(static_cast<long long>(a) - b); }
 }  // namespace prefs

@@ -41,4 +41,5 @@ int LevelStars(int level);
 // Coin arithmetic stays in the int range: a balance at the top stays there instead of wrapping
 // into a negative one.
 int SaturatingAdd(int a, int b);
+int SaturatingSub(int a, int b);
 }  // namespace prefs

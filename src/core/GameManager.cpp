@@ -14,9 +14,9 @@ std::optional<E> FromName(std::string_view name, const std::array<std::string_vi
 }
 constexpr std::array<std::string_view, 5> kStatusNames = {"BEGIN", "GAME_OVER", "SUCCESS", "PAUSE", "GAME_PLAY"};
 constexpr std::array<std::string_view, 2> kModeNames = {"FREE_RIDE", "LEVELS"};
-constexpr std::array<std::string_view, 11> kScreenNames = {
+constexpr std::array<std::string_view, 12> kScreenNames = {
     "MAIN_MENU", "SELECTION_MENU", "GAME_PLAY", "PAUSE", "GAME_OVER", "LEVEL_COMPLETE",
-    "LEVEL_SELECTION", "SETTINGS", "LOADING", "MODE_SELECTION", "CAR_SELECTION"};
+    "LEVEL_SELECTION", "SETTINGS", "LOADING", "MODE_SELECTION", "CAR_SELECTION", "BUS_STORE"};
 constexpr std::array<std::string_view, 5> kSceneNames = {"SplashScreen", "MainMenu", "LevelSelection",
                                                          "PlayerSelection", "GamePlay"};
 template <size_t N>

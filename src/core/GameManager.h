@@ -22,7 +22,8 @@ enum class SCREEN_NAME {
     SETTINGS = 7,
     LOADING = 8,
     MODE_SELECTION = 9,
-    CAR_SELECTION = 10
+    CAR_SELECTION = 10,
+    BUS_STORE = 11  // the menu scene's bus store, reached from the showcase
 };
 // Scenes of the simple menu flow, loaded by these names.
 enum class Scenes { SplashScreen = 0, MainMenu = 1, LevelSelection = 2, PlayerSelection = 3, GamePlay = 4 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -21,6 +23,7 @@ std::vector<std::string>& Opened()
     return urls;
 }
 bool launchBrowser = false;
+std::vector<pid_t> children;  // started openers not reaped yet
 bool quitAsked = false;
 int vibrations = 0;
 constexpr std::string_view kAllowedSchemes[] = {"https", "http", "market"};
@@ -55,11 +58,48 @@ bool Application::OpenUrl(std::string_view url)
     char prog[] = "xdg-open";
     char* argv[] = {prog, arg.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::Error("Could not start xdg-open for " + arg);
+    if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
+        Log::Warning("Could not start xdg-open for " + arg + ": " + std::strerror(rc));
         return false;
     }
+    children.push_back(pid);
     return true;
+}
+
+void Application::ReapChildren()
+{
+    std::erase_if(children, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno != EINTR);
+    });
+}
+
+int Application::WaitForChildren()
+{
+    const int count = static_cast<int>(children.size());
+    for (const pid_t pid : children) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    children.clear();
+    return count;
+}
+
+std::string Application::UrlEncode(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 const std::vector<std::string>& Application::OpenedUrls() { return Opened(); }

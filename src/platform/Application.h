@@ -18,8 +18,14 @@ public:
     // can never run a command. Returns false (with a log line) for a refused address.
     static bool OpenUrl(std::string_view url);
     static const std::vector<std::string>& OpenedUrls();  // what was asked for, for tests and scripts
-    // Headless runs record addresses without starting a browser.
+    // Headless runs record addresses without starting a browser; the window starts xdg-open.
     static void SetLaunchBrowser(bool launch);
+    // Started openers are reaped: each frame without waiting, and at the end of the run with it.
+    static void ReapChildren();
+    static int WaitForChildren();  // how many were still running or unreaped
+    // A value for inside an address: everything but letters, digits and - . _ ~ as %XX, so a name
+    // with a space, '&' or '#' stays the one value it is.
+    static std::string UrlEncode(std::string_view value);
 
     static void Quit();  // ends the run at the end of the frame
     static bool QuitRequested();

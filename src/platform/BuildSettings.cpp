@@ -55,6 +55,8 @@ constexpr Member kMembers[] = {
     {"publisherName", &BuildSettings::publisherName, IsPrintable, "a non-empty name without control characters"},
     {"privacyPolicyUrl", &BuildSettings::privacyPolicyUrl, IsWebAddress, "an http:// or https:// address"},
     {"adPublisherId", &BuildSettings::adPublisherId, IsHex32, "32 lower-case hexadecimal characters"},
+    {"rateApplicationId", &BuildSettings::rateApplicationId, IsApplicationId, "a store package name such as com.example.game"},
+    {"storeWebDetailsUrl", &BuildSettings::storeWebDetailsUrl, IsWebAddress, "an http:// or https:// address"},
 };
 
 std::filesystem::path ProgramFolder()
@@ -75,7 +77,10 @@ BuildSettings BuildSettings::Parse(std::string_view text, std::string_view fileN
         Log::Error(where + ": not a JSON object; using the built-in settings");
         return out;
     }
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& item : doc.items()) {
+        // Named, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
         const Member* m = std::find_if(std::begin(kMembers), std::end(kMembers), [&](const Member& mm) { return key == mm.name; });
         if (m == std::end(kMembers)) {
             Log::Error(where + ": unknown member '" + key + "' ignored");

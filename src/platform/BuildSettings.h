@@ -5,7 +5,8 @@
 // replaced by the default, so a bad settings file never stops the game.
 //
 //   { "storeApplicationId": "com.example.bus", "publisherName": "Example Games",
-//     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>" }
+//     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>",
+//     "rateApplicationId": "com.example.bus", "storeWebDetailsUrl": "https://example.com/details?id=" }
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct BuildSettings {
     std::string publisherName = "Busdrive Games";
     std::string privacyPolicyUrl = "https://busdrive.example.com/privacy";
     std::string adPublisherId = "5f1c7e2a9b3d4c6e8a0b1d2f3e4a5b6c";
+    // The simple menu flow's rate page: the store's web details page, the application id appended.
+    std::string rateApplicationId = "com.busdrive.citybus";
+    std::string storeWebDetailsUrl = "https://store.busdrive.example.com/apps/details?id=";
 
     // The settings of this run: read from SettingsFile() on first use, then kept.
     static const BuildSettings& Get();

@@ -1,9 +1,12 @@
 #include "platform/Engine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
+#include "platform/KeyShortcut.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 
@@ -68,19 +71,33 @@ std::shared_ptr<LoadOperation> Engine::RequestBackgroundLoad(int buildIndex)
     return backgroundLoad;
 }
 
+void Engine::AddDriver(InputDriver& driver)
+{
+    if (std::find(drivers.begin(), drivers.end(), &driver) == drivers.end()) drivers.push_back(&driver);
+}
+
+void Engine::RemoveDriver(InputDriver& driver) { std::erase(drivers, &driver); }
+
 void Engine::Step(float unscaledDelta)
 {
     assert(active && "Start the engine before stepping it");
+    FrameProfile::Marks marks;
+    size_t pass = 0;
+    auto mark = [&] { marks[pass++] = FrameProfile::Ticks(); };
+    mark();
     Time::unscaledDelta = unscaledDelta;
     Time::delta = unscaledDelta * Time::scale;
     Time::unscaledNow += unscaledDelta;
     Time::now += Time::delta;
     ++Time::frame;
 
-    // 1. input
+    // 1. input: devices, then drivers, then latched once for the whole frame
+    if (front) front->PollInput(*this);
+    for (InputDriver* driver : std::vector<InputDriver*>(drivers)) driver->Drive(Time::delta);
     Input::BeginFrame();
-    if (pollInput) pollInput();
+    KeyShortcut::FirePass(*active, pointerEvents);
     pointerEvents.UpdateHover(*active);
+    mark();
 
     // 2. fixed steps in scaled time
     fixedAccumulator += Time::delta;
@@ -89,25 +106,37 @@ void Engine::Step(float unscaledDelta)
         active->FixedPass(Time::fixedDelta);
     }
     if (fixedAccumulator > Time::fixedDelta) fixedAccumulator = 0;  // a long stall is dropped, not replayed
+    mark();
 
     // 3. pending OnStarts, 4. OnUpdate (then systems)
     active->StartPass();
+    mark();
     active->UpdatePass(Time::delta);
+    mark();
 
     // 5. routines whose wait is over, then scheduled calls
     active->ResumeRoutines();
     active->RunScheduled();
+    mark();
 
     // 6. late update, 7. removals
     active->LateUpdatePass();
+    mark();
     active->RemoveDestroyed();
+    mark();
 
-    // 8. rendering and immediate-mode GUI
-    if (render) render(*active);
+    // 8. drawing and the immediate-mode GUI
+    if (front) {
+        front->BeginDraw(*active);
+        active->GuiPass();
+        front->EndDraw(*active);
+    }
+    mark();
 
     // 9. end-of-frame routines; what they destroy goes now too
     active->ResumeEndOfFrame();
     active->RemoveDestroyed();
+    mark();
 
     // 10. scene load
     if (backgroundLoad && !backgroundLoad->isDone) {
@@ -128,8 +157,13 @@ void Engine::Step(float unscaledDelta)
         backgroundLoad.reset();
         PerformLoad(index);
     }
+    mark();
 
     Preferences::CommitFrame();
+    Application::ReapChildren();
+    mark();
+    assert(pass == marks.size() && "one mark per pass boundary");
+    frameProfile.Record(marks);
 }
 
 void Engine::PerformLoad(int buildIndex)

@@ -9,6 +9,7 @@ namespace engine {
 namespace {
 struct State {
     std::array<bool, kKeyCount> raw{}, held{}, previous{};
+    std::array<bool, kKeyCount> swallowed{};  // taken by a shortcut: reads up until released
     std::array<bool, 3> rawMouse{}, mouse{}, previousMouse{};
     Vector2 mouse_position, pendingMotion, frameMotion;
     std::vector<Touch> touches;
@@ -67,10 +68,21 @@ void Input::BeginFrame()
     State& s = S();
     s.previous = s.held;
     s.held = s.raw;
+    for (size_t k = 0; k < s.held.size(); ++k)
+        if (s.swallowed[k]) {
+            if (!s.raw[k]) s.swallowed[k] = false;
+            s.held[k] = false;
+        }
     s.previousMouse = s.mouse;
     s.mouse = s.rawMouse;
     s.frameMotion = s.pendingMotion;
     s.pendingMotion = {};
+}
+
+void Input::Swallow(Key key)
+{
+    S().swallowed[static_cast<size_t>(key)] = true;
+    S().held[static_cast<size_t>(key)] = false;
 }
 
 void Input::Reset() { S() = State{}; }

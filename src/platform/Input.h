@@ -1,7 +1,7 @@
 #pragma once
 // Device input as the game reads it. A driver (the window's event loop, the automation script, a
-// test) writes the raw state; Engine::Step calls BeginFrame first thing each frame, which turns
-// the raw state into this frame's held/pressed/released answers.
+// test) writes the raw state; Engine::Step calls BeginFrame once a frame, after the front end and
+// the drivers have fed it, which turns the raw state into this frame's held/pressed/released answers.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -50,6 +50,9 @@ public:
     static void SetTouches(std::vector<Touch> touches);
     static void SetAcceleration(const Vector3& value, bool fromDevice);
     static void BeginFrame();
+    // The key did its job elsewhere (a shortcut pressed a button with it): the game reads it as
+    // up from now until it is released.
+    static void Swallow(Key key);
     static void Reset();
 
     static std::optional<Key> KeyFromName(std::string_view name);  // "Up", "Space", "Back", ...

@@ -84,6 +84,7 @@ struct Store {
     KeySet dirty;         // keys set or deleted since the last commit
     bool cleared = false; // DeleteAll since the last commit
     bool failing = false; // the last commit failed and said so; stay quiet until one succeeds
+    std::string failure;  // why, for the end of the run
 };
 Store store;
 
@@ -580,16 +581,17 @@ void Preferences::OpenInMemory()
     }
 }
 
-void Preferences::Close()
+bool Preferences::Close()
 {
-    if (!store.db) return;
-    CommitFrame();
+    if (!store.db) return true;
+    const bool saved = CommitFrame();
     store.st.Finalize();
     CloseDb(store.db);  // the last connection checkpoints the WAL into the store and syncs it
     store.file.clear();
     store.dirty.clear();
     store.cleared = false;
     store.failing = false;
+    return saved;
 }
 
 bool Preferences::IsOpen() { return store.db != nullptr; }
@@ -655,8 +657,9 @@ bool Preferences::CommitFrame()
         if (!sqlite3_get_autocommit(store.db)) Run(store.st.rollback);
         // Keep the dirty set: the next frame tries again. One line per run of failures, not 60 a second.
         if (!store.failing) {
-            Log::Warning("Preferences: cannot save to " + (store.file.empty() ? std::string("the in-memory store") : store.file.string()) +
-                       " (" + error + "); will retry every frame");
+            store.failure = "cannot save to " + (store.file.empty() ? std::string("the in-memory store") : store.file.string()) +
+                            " (" + error + ")";
+            Log::Warning("Preferences: " + store.failure + "; will retry every frame");
             store.failing = true;
         }
         return false;
@@ -664,10 +667,14 @@ bool Preferences::CommitFrame()
     store.dirty.clear();
     store.cleared = false;
     if (store.failing) {
-        Log::Info("Preferences: saving to " + store.file.string() + " works again");
+        Log::Warning("Preferences: saving to " + store.file.string() + " works again");
         store.failing = false;
     }
+    store.failure.clear();
     return true;
 }
+
+bool Preferences::SaveFailing() { return store.failing && (!store.dirty.empty() || store.cleared); }
+std::string Preferences::SaveError() { return store.failure; }
 
 }  // namespace engine

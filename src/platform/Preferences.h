@@ -17,7 +17,9 @@ public:
     // (an unwritable folder); the store then still works in memory.
     static bool Open(const std::filesystem::path& file);
     static void OpenInMemory();  // for tests and runs without a data folder
-    static void Close();         // commits what is pending
+    // Commits what is pending; false when that failed, and the changes since the last good commit
+    // are lost with the in-memory copy.
+    static bool Close();
     static bool IsOpen();
 
     // A key that is absent, or holds another type, reads as the default.
@@ -32,7 +34,13 @@ public:
     static void DeleteAll();
 
     // Writes everything changed since the last commit in one transaction. Cheap when nothing changed.
+    // A failed commit keeps the changes and is tried again by the next one.
     static bool CommitFrame();
+    // The last commit failed and its changes are still waiting (a full disk): what the window shows
+    // and the run's end reports. SaveError says why the last failed commit failed (also after a
+    // Close that failed), empty once one succeeds.
+    static bool SaveFailing();
+    static std::string SaveError();
 };
 
 }  // namespace engine

@@ -64,4 +64,11 @@ public:
     bool shadows = true;
 };
 
+class SceneObject;
+
+// Whether an object is drawn: an enabled MeshRenderer on it or on one of its direct children. Static
+// scenery keeps one collider on a group object while each piece under it keeps its own drawing, so a
+// ray that hits the group's collider has hit something drawn.
+bool HasRenderer(const SceneObject& object);
+
 }  // namespace engine

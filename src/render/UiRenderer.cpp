@@ -6,9 +6,11 @@
 
 #include "platform/Component.h"
 #include "platform/Log.h"
+#include "platform/Minimap.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "render/Icons.h"
+#include "render/MinimapDrawing.h"
 
 namespace render {
 
@@ -187,18 +189,17 @@ void FillPie(ImDrawList* list, ImVec2 c, float r, float fraction, ImU32 color)
 }  // namespace
 
 void UiRenderer::Draw(engine::Scene& scene, const engine::PointerEvents& pointerEvents, const CanvasMapping& mapping,
-                      ImDrawList* back, ImDrawList* front, std::vector<engine::Behaviour*>& behaviours)
+                      ImDrawList* back, ImDrawList* front)
 {
     pointer = &pointerEvents;
     for (engine::SceneObject* root : engine::CanvasRoots(scene)) {
         const int order = root->GetComponent<engine::Canvas>()->sortOrder;
-        DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back, behaviours);
+        DrawTree(*root, mapping, order >= kOverlaySortOrder ? front : back);
     }
     pointer = nullptr;
 }
 
-void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
-                          std::vector<engine::Behaviour*>& behaviours)
+void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list)
 {
     // Depth first in hierarchy order; a small explicit stack keeps deep trees off the call stack,
     // and a marker after a masked subtree ends its clip rect.
@@ -216,8 +217,6 @@ void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mappin
         }
         engine::SceneObject& o = *e.object;
         if (!o.activeInHierarchy()) continue;
-        for (const auto& c : o.Components())
-            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()); b && b->enabled()) behaviours.push_back(b);
         if (const auto* mask = o.GetComponent<engine::RectMask>(); mask && mask->enabled()) {
             const WindowRect w = mapping.ToWindow(mask->MaskRect());
             list->PushClipRect(ImVec2(w.x, w.y), ImVec2(w.Right(), w.Bottom()), true);
@@ -297,6 +296,9 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
             list->AddRectFilled(ImVec2(a.x + rounding * 0.5f, b.y - std::max(2.0f, w.height * 0.06f)),
                                 ImVec2(b.x - rounding * 0.5f, b.y), IM_COL32(0, 0, 0, isPressed ? 20 : 60), rounding);
     }
+
+    if (auto* map = o.GetComponent<engine::Minimap>(); map && map->enabled())
+        DrawMinimap(list, *map, w, FontFor(w.height * 0.07f, true));
 
     if (auto* slider = o.GetComponent<engine::Slider>(); slider && o.transform.childCount() == 0) {
         const float span = slider->maxValue - slider->minValue;

@@ -33,17 +33,15 @@ public:
     // missing file (fonts-dejavu-core); ImGui's built-in font then stands in.
     bool LoadFonts(std::string& error);
 
-    // Draws every active canvas of the scene. behaviours: the UI trees' behaviours are added
-    // (for OnGui).
+    // Draws every active canvas of the scene.
     void Draw(engine::Scene& scene, const engine::PointerEvents& pointer, const CanvasMapping& mapping,
-              ImDrawList* back, ImDrawList* front, std::vector<engine::Behaviour*>& behaviours);
+              ImDrawList* back, ImDrawList* front);
 
     // The font for a pixel size, and the size to draw it with.
     ImFont* FontFor(float pixelSize, bool bold) const;
 
 private:
-    void DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list,
-                  std::vector<engine::Behaviour*>& behaviours);
+    void DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list);
     void DrawObject(engine::SceneObject& o, const engine::Rect& rect, const CanvasMapping& mapping, ImDrawList* list);
     void NoteUnknownSprite(const std::string& sprite);
     std::vector<std::string> unknownSprites;  // logged once each

@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/SaveNotice.h"
 
 namespace render {
 
@@ -59,24 +60,6 @@ std::optional<Key> KeyOf(SDL_Scancode code)
     case SDL_SCANCODE_O: return Key::O;
     default: return std::nullopt;
     }
-}
-
-// A HUD button by name, if one is up: during a drive Escape presses "PauseButton" (the phone's
-// back key pauses) and C presses "CameraButton".
-engine::Button* ActiveButtonNamed(engine::Scene& scene, std::string_view name)
-{
-    for (engine::SceneObject* root : engine::CanvasRoots(scene)) {
-        std::vector<engine::SceneObject*> stack{root};
-        while (!stack.empty()) {
-            engine::SceneObject* o = stack.back();
-            stack.pop_back();
-            if (!o->activeInHierarchy()) continue;
-            if (o->name == name)
-                if (auto* b = o->GetComponent<engine::Button>(); b && b->interactable && b->enabled()) return b;
-            for (engine::Transform* t : o->transform.Children()) stack.push_back(&t->object());
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -155,6 +138,8 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
 
     sceneRenderer = std::make_unique<SceneRenderer>();
     if (!sceneRenderer->Init(esContext, error)) return false;
+    particleRenderer = std::make_unique<ParticleRenderer>();
+    if (!particleRenderer->Init(esContext, error)) return false;
     imguiGl = std::make_unique<ImGuiGl>();
     if (!imguiGl->Init(esContext, error)) return false;
 
@@ -193,6 +178,7 @@ Window::~Window()
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         sceneRenderer.reset();
+        particleRenderer.reset();
         imguiGl.reset();
         if (fbo) glDeleteFramebuffers(1, &fbo);
         if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
@@ -207,15 +193,13 @@ Window::~Window()
 void Window::Attach(engine::Engine& engine)
 {
     attached = &engine;
-    engine.pollInput = [this, &engine] { PollInput(engine); };
-    engine.render = [this](engine::Scene& scene) { Render(scene); };
+    engine.SetFrontEnd(this);
 }
 
 void Window::Detach()
 {
     if (!attached) return;
-    attached->pollInput = nullptr;
-    attached->render = nullptr;
+    if (attached->frontEnd() == this) attached->SetFrontEnd(nullptr);
     attached = nullptr;
 }
 
@@ -279,7 +263,6 @@ void Window::PollInput(engine::Engine& engine)
     const auto now = Clock::now();
     const float dt = std::min(0.1f, std::chrono::duration<float>(now - lastPoll).count());
     lastPoll = now;
-    clickedPauseThisFrame = false;
 
     // Fingers lifted last frame were reported once as Ended; now they are gone.
     std::erase_if(touches, [](const engine::Touch& t) {
@@ -289,9 +272,12 @@ void Window::PollInput(engine::Engine& engine)
         t.phase = engine::TouchPhase::Stationary;
         t.deltaPosition = {};
     }
-    // A key pressed and released between two frames still shows as pressed for one frame.
+    // A key pressed and released between two frames still shows as pressed for one frame: the
+    // release held back last time comes now.
+    for (size_t k = 0; k < releaseLater.size(); ++k)
+        if (releaseLater[k]) keyboardKeys[k] = false;
+    releaseLater.fill(false);
     std::array<bool, engine::kKeyCount> wentDown{};
-    std::array<bool, engine::kKeyCount> releaseLater{};
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -328,14 +314,9 @@ void Window::PollInput(engine::Engine& engine)
     for (const auto& [id, p] : pointers)
         if (!p.toUi) held.push_back({static_cast<int>(id), p.canvas});
     controls.Update(vehicle, held, padSteer, dt);
-
-    // This frame's state is complete: make it what the frame reads.
-    engine::Input::BeginFrame();
-    for (int k = 0; k < engine::kKeyCount; ++k)
-        if (releaseLater[k]) keyboardKeys[k] = false;
 }
 
-void Window::OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool repeat)
+void Window::OnKey(engine::Engine& /*engine*/, SDL_Scancode code, bool down, bool repeat)
 {
     if (down && !repeat) {
         if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (SDL_GetModState() & KMOD_ALT))) {
@@ -347,20 +328,8 @@ void Window::OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool re
             engine::Log::Info(std::string("vsync ") + (vsyncOn ? "on" : "off"));
             return;
         }
-        if (code == SDL_SCANCODE_ESCAPE && controls.visible() && engine.HasScene()) {
-            if (engine::Button* pause = ActiveButtonNamed(engine.ActiveScene(), "PauseButton")) {
-                pause->Click();
-                clickedPauseThisFrame = true;
-                return;
-            }
-        }
-        if (code == SDL_SCANCODE_C && controls.visible() && engine.HasScene())
-            if (engine::Button* camera = ActiveButtonNamed(engine.ActiveScene(), "CameraButton")) camera->Click();
     }
-    if (const auto key = KeyOf(code)) {
-        if (*key == Key::Escape && clickedPauseThisFrame) return;
-        keyboardKeys[static_cast<size_t>(*key)] = down;
-    }
+    if (const auto key = KeyOf(code)) keyboardKeys[static_cast<size_t>(*key)] = down;
 }
 
 void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
@@ -532,9 +501,9 @@ void Window::EnsureFramebuffer()
     fboHeight = pixelHeight;
 }
 
-void Window::Render(engine::Scene& scene)
+void Window::BeginDraw(engine::Scene& scene)
 {
-    const auto start = Clock::now();
+    drawStart = Clock::now();
     double glMs = 0;
     SDL_GL_MakeCurrent(window, context);
     if (keepFrames) EnsureFramebuffer();
@@ -544,6 +513,7 @@ void Window::Render(engine::Scene& scene)
     glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
     DrawStats stats;
     sceneRenderer->Draw(sceneGather, pixelWidth, pixelHeight, stats);
+    particleRenderer->Draw(scene, sceneGather);
     glMs += MsSince(t);
 
     ImGuiIO& io = ImGui::GetIO();
@@ -553,17 +523,21 @@ void Window::Render(engine::Scene& scene)
     const Vector2 mousePx = canvasMapping.ToWindow(mouseCanvas);
     io.MousePos = ImVec2(mousePx.x, mousePx.y);
     ImGui::NewFrame();
-    guiBehaviours.clear();
     ImDrawList* back = ImGui::GetBackgroundDrawList();
     ImDrawList* front = ImGui::GetForegroundDrawList();
-    ui.Draw(scene, attached->pointers(), canvasMapping, back, front, guiBehaviours);
+    ui.Draw(scene, attached->pointers(), canvasMapping, back, front);
     controls.Draw(back, canvasMapping, ui, TiltSource());
-    // The immediate-mode GUI: every enabled behaviour may draw; most have nothing to say.
-    for (engine::Behaviour* b : sceneGather.behaviours) b->OnGui();
-    for (engine::Behaviour* b : guiBehaviours) b->OnGui();
+    DrawSaveNotice(front, canvasMapping, ui);
+    times.glMs = glMs;
+    // The scene's OnGui pass runs next, into this ImGui frame.
+}
+
+void Window::EndDraw(engine::Scene& scene)
+{
+    double glMs = times.glMs;
     ImGui::Render();
 
-    t = Clock::now();
+    auto t = Clock::now();
     imguiGl->Draw(*ImGui::GetDrawData(), pixelWidth, pixelHeight);
     if (keepFrames) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -577,7 +551,7 @@ void Window::Render(engine::Scene& scene)
 
     PlayFrontEndSounds(scene);
     times.glMs = glMs;
-    times.cpuMs = MsSince(start) - glMs;
+    times.cpuMs = MsSince(drawStart) - glMs;
 }
 
 void Window::PlayFrontEndSounds(engine::Scene& scene)

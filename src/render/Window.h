@@ -1,9 +1,9 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is
-// refused), the scene and UI renderers, the SDL audio device and the input mapping. Attach() hooks
-// it into an Engine: the engine's pollInput feeds this frame's events into engine::Input and the
-// vehicle inputs, and its render step (frame step 8) draws the scene, the UI trees, the driving
-// controls and the immediate-mode GUI, then presents.
+// refused), the scene and UI renderers, the SDL audio device and the input mapping. Attach() makes
+// it the engine's front end: in step 1 it feeds this frame's events into engine::Input, the pointer
+// path and the vehicle inputs; in step 8 it draws the scene, the UI trees and the driving controls,
+// the scene's OnGui pass draws into its ImGui frame, and it presents.
 //
 // Index
 //   Window               opening, attaching, screenshots, window state
@@ -20,11 +20,13 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "render/CanvasMapping.h"
 #include "render/DrivingControls.h"
 #include "render/ImGuiGl.h"
 #include "render/SceneGather.h"
+#include "render/ParticleRenderer.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlAudio.h"
 #include "render/UiRenderer.h"
@@ -55,11 +57,11 @@ struct FrameTimes {
     double glMs = 0;   // time inside GL calls, buffer swap included
 };
 
-class Window {
+class Window : public engine::FrontEnd {
 public:
     // None, with the reason, when SDL's video or a GL context cannot be had.
     static std::unique_ptr<Window> Open(const WindowSettings& settings, std::string& error);
-    ~Window();
+    ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -95,14 +97,15 @@ public:
 
 private:
     Window() = default;
+    void PollInput(engine::Engine& engine) override;
+    void BeginDraw(engine::Scene& scene) override;
+    void EndDraw(engine::Scene& scene) override;
     bool Init(const WindowSettings& settings, std::string& error);
-    void PollInput(engine::Engine& engine);
     void HandleEvent(engine::Engine& engine, const SDL_Event& e);
     void OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool repeat);
     void UpdatePads();
     void UpdateTilt();
     void UpdateSizes();
-    void Render(engine::Scene& scene);
     void PlayFrontEndSounds(engine::Scene& scene);
     void EnsureFramebuffer();
 
@@ -117,6 +120,7 @@ private:
     CanvasMapping canvasMapping;
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
+    std::unique_ptr<ParticleRenderer> particleRenderer;
     SceneGather sceneGather;
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
@@ -134,6 +138,7 @@ private:
     // Input: the keyboard's and the gamepads' views of each key, combined into engine::Input.
     std::array<bool, engine::kKeyCount> keyboardKeys{};
     std::array<bool, engine::kKeyCount> padKeys{};
+    std::array<bool, engine::kKeyCount> releaseLater{};  // tapped between two frames: up after this one
     struct PointerState {
         engine::Vector2 canvas;
         bool toUi = false;  // the UI took this press
@@ -145,7 +150,6 @@ private:
     float padSteer = 0;
     engine::Vector2 mouseCanvas;
     std::chrono::steady_clock::time_point lastPoll{};
-    bool clickedPauseThisFrame = false;
 
     // Front-end sounds: the engine's loop following its rpm, the menu music, the door at boarding.
     int engineVoice = 0, musicVoice = 0;
@@ -153,7 +157,7 @@ private:
     int gameDoorPlays = 0;
 
     FrameTimes times;
-    std::vector<engine::Behaviour*> guiBehaviours;
+    std::chrono::steady_clock::time_point drawStart{};
 };
 
 }  // namespace render

@@ -3,7 +3,9 @@
 // and the frame screens.
 #include <string>
 
+#include "diagnostics/VeiwTester.h"
 #include "gameplay/GameController.h"
+#include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
 #include "gameplay/MainCamera.h"
 #include "gameplay/MobileControls.h"
@@ -19,10 +21,13 @@
 #include "scenes/Hurdles.h"
 #include "scenes/ParkingBays.h"
 #include "scenes/StreetProps.h"
+#include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
+
+constexpr float kCloseFollowDistance = 3.0f;  // over the bus's tail: nothing fits between
 
 const GameContent* Content()
 {
@@ -43,7 +48,12 @@ void BuildCamera(engine::Scene& scene, const TownLayout& town)
     cam.transform.localPosition = town.freeRidePosition + engine::Vector3(0, 5, -10);
     auto& lens = cam.AddComponent<engine::Camera>();
     lens.farClip = 700;
-    cam.AddComponent<SmoothFollowCamera>();
+    auto& follow = cam.AddComponent<SmoothFollowCamera>();
+    // Buildings must not hide the bus: the view tester pulls the camera in while one is in the way,
+    // and lets it back out to the follow camera's own distance.
+    auto& viewTester = cam.AddComponent<VeiwTester>();
+    viewTester.minimumDistance = kCloseFollowDistance;
+    viewTester.maximumDistance = follow.distance;
     cam.AddComponent<MainCamera>();
 
     engine::SceneObject& sky = scene.CreateObject("Environment");
@@ -63,8 +73,9 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
                                         [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
-    MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
-               [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera");
+    BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
+                       [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera"),
+            engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
     BuildDriveAssists(scene, controls);
@@ -75,6 +86,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
 void BuildGameplayScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
     const TownLayout& town = GameTown();
     BuildCamera(scene, town);
     BuildTown(scene, town);
@@ -105,6 +117,7 @@ void BuildGameplayScene(engine::Scene& scene)
     BuildGameplayScreens(scene);
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
+    AddTutorial(scene);
     BuildDriveControls(scene, controller, *scene.Find("Main Camera")->GetComponent<SmoothFollowCamera>());
     RaiseHudPanels(scene);  // last: the HUD is complete
 }

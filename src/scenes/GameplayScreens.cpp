@@ -46,8 +46,10 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     countdown.bold = true;
     countdown.object().AddComponent<Timer>();
 
-    MakeButton(hud, "PauseButton", "", {-20, -20}, {72, 72}, palette::kSecondary, [&screen] { screen.OnPauseButton(); },
-               kTopRight, "pause");
+    // Escape is the phone's back key: it pauses a drive.
+    BindKey(MakeButton(hud, "PauseButton", "", {-20, -20}, {72, 72}, palette::kSecondary,
+                       [&screen] { screen.OnPauseButton(); }, kTopRight, "pause"),
+            engine::kBackKey);
 
     // Hurdle damage meter, under the coins: whole steps up to the hit that ends the mission.
     SceneObject& meter = MakeRect(hud, "damageSlider", {20, -100}, {240, 40}, kTopLeft);

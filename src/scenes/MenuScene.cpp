@@ -1,10 +1,12 @@
 // The menu scene (build index 1): main menu, settings panel, vehicle showcase and grid, mode
-// selection, level strip and loading screen, switched by one screen manager.
+// selection, level strip, loading screen and bus store, switched by one screen manager.
+#include "garage/CashGoldManager.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/MenuScreens.h"
+#include "scenes/StoreScreen.h"
 #include "scenes/UiBuilder.h"
 #include "ui/MainMenu.h"
 #include "ui/UIManager.h"
@@ -13,6 +15,7 @@
 void BuildMenuScene(engine::Scene& scene)
 {
     AddGameManager(scene);
+    scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
 
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";
@@ -37,7 +40,8 @@ void BuildMenuScene(engine::Scene& scene)
     UIScreen& mode = BuildModeSelectionPanel(canvas);
     UIScreen& levels = BuildLevelSelectionPanel(canvas);
     UIScreen& loading = BuildLoadingPanel(canvas);
-    manager.UI_LIST = {&mainMenu, &showcase, &grid, &mode, &levels, &loading};
+    UIScreen& store = BuildStorePanel(canvas, showcase);
+    manager.UI_LIST = {&mainMenu, &showcase, &grid, &mode, &levels, &loading, &store};
 
     // Built after the screens so they draw (and take clicks) above them.
     mainMenu.settingsObject = &BuildSettingsPanel(canvas);

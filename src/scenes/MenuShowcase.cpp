@@ -8,6 +8,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/VehicleSettings.h"
+#include "scenes/BusModel.h"
 #include "scenes/GameContent.h"
 #include "scenes/MenuScreens.h"
 
@@ -50,6 +51,8 @@ engine::MeshRenderer& AddMesh(engine::SceneObject& o, engine::Primitive shape, e
     return mesh;
 }
 
+}  // namespace
+
 void BuildBusModel(engine::Scene& scene, engine::SceneObject& root, const engine::VehicleSettings& bus)
 {
     engine::SceneObject& body = scene.CreateObject("Body", &root);
@@ -72,22 +75,34 @@ void BuildBusModel(engine::Scene& scene, engine::SceneObject& root, const engine
     }
 }
 
-}  // namespace
+std::vector<engine::Handle<engine::SceneObject>> BuildTurntableBuses(engine::Scene& scene, engine::SceneObject& parent,
+                                                                     const std::vector<std::string>& names)
+{
+    std::vector<engine::Handle<engine::SceneObject>> models;
+    const auto buses = ShowcaseBuses();
+    for (size_t i = 0; i < names.size() && i < buses.size(); ++i) {
+        engine::SceneObject& root = scene.CreateObject(names[i], &parent);
+        root.AddComponent<SelectionVehicle>();
+        BuildBusModel(scene, root, buses[i]);
+        root.SetActive(false);
+        models.push_back(&root);
+    }
+    return models;
+}
 
 std::vector<engine::Handle<engine::SceneObject>> BuildShowcaseModels(engine::Scene& scene)
 {
     engine::SceneObject& stage = scene.CreateObject("Showcase");
     engine::SceneObject& floor = scene.CreateObject("Turntable", &stage);
     AddMesh(floor, engine::Primitive::Cylinder, engine::Color::Hex(0x5a6b7d), {16, 0.2f, 16}, {0, -0.1f, 0});
+    std::vector<std::string> names;
+    for (int i = 0; i < kShowcaseModels; ++i) names.push_back("Bus" + std::to_string(i + 1));
+    return BuildTurntableBuses(scene, stage, names);
+}
 
-    std::vector<engine::Handle<engine::SceneObject>> models;
-    const auto buses = ShowcaseBuses();
-    for (int i = 0; i < kShowcaseModels; ++i) {
-        engine::SceneObject& root = scene.CreateObject("Bus" + std::to_string(i + 1), &stage);
-        root.AddComponent<SelectionVehicle>();
-        BuildBusModel(scene, root, buses[static_cast<size_t>(i)]);
-        root.SetActive(false);
-        models.push_back(&root);
-    }
-    return models;
+std::vector<std::string> ShowcaseBusNames()
+{
+    std::vector<std::string> names;
+    for (const engine::VehicleSettings& bus : ShowcaseBuses()) names.push_back(bus.name);
+    return names;
 }

@@ -111,7 +111,7 @@ void BuildMinimap(SceneObject& hud, const TownLayout& town)
 {
     using namespace ui_build;
     // Top right, left of the pause and driving buttons.
-    SceneObject& panel = MakeRect(hud, "Minimap", {-130, -20}, {220, 220}, kTopRight);
+    SceneObject& panel = MakeRect(hud, "Minimap", {-230, -20}, {210, 210}, kTopRight);
     auto& map = panel.AddComponent<engine::Minimap>();
     for (const RoadEdge& e : town.roads.edges())
         for (size_t i = 1; i < e.points.size(); ++i)
@@ -135,8 +135,8 @@ void WireParkingAndMinimap(engine::Scene& scene, const TownLayout& town)
     engine::Image* circle = nullptr;
     if (hud) {
         BuildMinimap(*hud, town);
-        // The bay's circle, low in the middle of the screen where the eye is while parking.
-        indicator = &MakeRect(*hud, "ParkingIndicator", {0, 170}, {150, 150}, kBottom);
+        // The bay's circle, on the left above the steering buttons: clear of the bus and the road.
+        indicator = &MakeRect(*hud, "ParkingIndicator", {60, 30}, {150, 150}, kLeft);
         MakeImage(*indicator, "Ring", {0, 0}, {150, 150}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
         circle = &MakeImage(*indicator, "parkingCircle", {0, 0}, {130, 130}, palette::kSecondary, kCenter,
                             engine::Image::Shape::Circle);

@@ -1,5 +1,7 @@
 #include "scenes/UiBuilder.h"
 
+#include "platform/KeyShortcut.h"
+
 namespace ui_build {
 
 SceneObject& MakeCanvas(engine::Scene& scene, std::string name)
@@ -94,6 +96,12 @@ engine::Button& MakeButton(SceneObject& parent, std::string name, std::string ca
         auto& label = MakeText(o, "Text", std::move(caption), {0, 0}, size, std::min(34.0f, size.y * 0.45f));
         label.bold = true;
     }
+    return button;
+}
+
+engine::Button& BindKey(engine::Button& button, engine::Key key)
+{
+    button.object().AddComponent<engine::KeyShortcut>().key = key;
     return button;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "platform/Input.h"
 #include "platform/Ui.h"
 
 namespace ui_build {
@@ -61,5 +62,8 @@ engine::Text& MakeText(SceneObject& parent, std::string name, std::string text, 
 engine::Button& MakeButton(SceneObject& parent, std::string name, std::string caption, Vector2 position,
                            Vector2 size, Color color, std::function<void()> onClick, Vector2 anchor = kCenter,
                            std::string sprite = {});
+
+// A keyboard shortcut for a button: the key presses it as a click at its centre would.
+engine::Button& BindKey(engine::Button& button, engine::Key key);
 
 }  // namespace ui_build

@@ -29,13 +29,13 @@ void MainMenu::OnFreeRideButton()
 void MainMenu::OnMoreGamesbutton()
 {
     GameManager::Instance().PlayButtonSound();
-    engine::Application::OpenUrl("market://search?q=pub:" + engine::BuildSettings::Get().publisherName);
+    engine::Application::OpenUrl("market://search?q=pub:" + engine::Application::UrlEncode(engine::BuildSettings::Get().publisherName));
 }
 
 void MainMenu::OnRateUsButton()
 {
     GameManager::Instance().PlayButtonSound();
-    engine::Application::OpenUrl("market://details?id=" + engine::BuildSettings::Get().storeApplicationId);
+    engine::Application::OpenUrl("market://details?id=" + engine::Application::UrlEncode(engine::BuildSettings::Get().storeApplicationId));
 }
 
 void MainMenu::OnExitButton()

@@ -131,7 +131,6 @@ TEST(ProgramOptions, UsageErrorsAreOneLineNamingTheOptionAndExitTwo)
                                            {{"--vehicle", "7"}, "--vehicle"},
                                            {{"--level", "x"}, "--level"},
                                            {{"--free-ride", "--level", "2"}, "--level"},
-                                           {{"--flow", "simple"}, "--flow"},
                                            {{"--flow", "other"}, "--flow"},
                                            {{"--frames", "0"}, "--frames"},
                                            {{"--seconds", "-1"}, "--seconds"},

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/Script.h"
+#include "platform/KeyShortcut.h"
 #include "support/EngineFixture.h"
 #include "support/PointerCases.h"
 
@@ -93,4 +94,32 @@ TEST_F(PointerFixture, AHeldPressWhoseWidgetDiesClicksNothing)
     // Back lies under the dead button's place: a release there is not its click either.
     EXPECT_FALSE(pointer.Release(scene(), 3, {290, 560}));
     EXPECT_EQ(probe.clicks["Back"], 0);
+}
+
+TEST_F(PointerFixture, AKeyShortcutPressesItsButtonUnlessCoveredAndTheGameNeverSeesTheKey)
+{
+    auto bind = [this](const char* path, engine::Key key) {
+        scene().Find(path)->AddComponent<engine::KeyShortcut>().key = key;
+    };
+    bind("Hud/Front", engine::Key::C);
+    bind("Game/Covered", engine::Key::Space);
+    bool gameSawC = false;
+    ASSERT_EQ(RunScript("key C\nkey Space\n"), 0);
+    EXPECT_EQ(probe.clicks["Front"], 1);
+    EXPECT_EQ(probe.clicks["Covered"], 0) << "the overlay covers it for the key as for a finger";
+
+    engine::Input::SetKey(engine::Key::C, true);
+    Frames(1, kFrame);
+    gameSawC = engine::Input::GetKeyDown(engine::Key::C) || engine::Input::GetKey(engine::Key::C);
+    EXPECT_EQ(probe.clicks["Front"], 2);
+    Frames(1, kFrame);
+    gameSawC = gameSawC || engine::Input::GetKey(engine::Key::C);
+    EXPECT_FALSE(gameSawC) << "a held shortcut key reads as up until released";
+    engine::Input::SetKey(engine::Key::C, false);
+    Frames(1, kFrame);
+    EXPECT_FALSE(engine::Input::GetKeyUp(engine::Key::C));
+
+    scene().Find("Hud/Front")->SetActive(false);
+    ASSERT_EQ(RunScript("key C\n"), 0);
+    EXPECT_EQ(probe.clicks["Front"], 2) << "an inactive button's shortcut does nothing";
 }

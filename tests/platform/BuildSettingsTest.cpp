@@ -18,12 +18,15 @@ TEST(BuildSettingsTest, ReadsEveryMember)
     Log::Capture log;
     const BuildSettings s = BuildSettings::Parse(R"({"storeApplicationId": "com.example.bus",
         "publisherName": "Example Games", "privacyPolicyUrl": "https://example.com/p",
-        "adPublisherId": "0123456789abcdef0123456789abcdef"})",
+        "adPublisherId": "0123456789abcdef0123456789abcdef", "rateApplicationId": "com.example.rate",
+        "storeWebDetailsUrl": "https://example.com/details?id="})",
                                                  "settings.json");
     EXPECT_EQ(s.storeApplicationId, "com.example.bus");
     EXPECT_EQ(s.publisherName, "Example Games");
     EXPECT_EQ(s.privacyPolicyUrl, "https://example.com/p");
     EXPECT_EQ(s.adPublisherId, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(s.rateApplicationId, "com.example.rate");
+    EXPECT_EQ(s.storeWebDetailsUrl, "https://example.com/details?id=");
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -55,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"NumberForAnId", R"({"storeApplicationId": 7})", "storeApplicationId"},
                       BadCase{"IdWithASpace", R"({"storeApplicationId": "com.x; rm -rf"})", "storeApplicationId"},
                       BadCase{"ScriptAddress", R"j({"privacyPolicyUrl": "javascript:alert(1)"})j", "privacyPolicyUrl"},
+                      BadCase{"RateIdWithAQuery", R"({"rateApplicationId": "com.x&next=evil"})", "rateApplicationId"},
+                      BadCase{"LocalFileRatePage", R"({"storeWebDetailsUrl": "file:///etc/passwd?"})", "storeWebDetailsUrl"},
                       BadCase{"ShortPublisherId", R"({"adPublisherId": "ABC"})", "adPublisherId"},
                       BadCase{"UnknownMember", R"({"colour": "red"})", "unknown member 'colour'"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -23,6 +23,7 @@
 
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "support/FullDisk.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -39,6 +40,14 @@ void WriteBytes(const fs::path& p, const std::string& bytes)
 {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// "k" + n, appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "k" + std::to_string(n).
+std::string NumberedKey(int n)
+{
+    std::string key = "k";
+    key += std::to_string(n);
+    return key;
 }
 
 std::string RandomBytes(size_t count, unsigned seed)
@@ -305,7 +314,7 @@ class KilledWriter : public PrefsFixture, public ::testing::WithParamInterface<K
     if (!Preferences::Open(file)) ::_exit(3);
     for (int n = 0;; ++n) {
         Preferences::SetInt("frame", n);
-        Preferences::SetInt("k" + std::to_string(n), n);
+        Preferences::SetInt(NumberedKey(n), n);
         if (!Preferences::CommitFrame()) ::_exit(4);
         if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(5);
     }
@@ -351,8 +360,8 @@ TEST_P(KilledWriter, EveryReportedFrameIsThereAfterSigkill)
     EXPECT_TRUE(AsideFiles().empty()) << "a killed writer's store was moved aside";
     const int frame = Preferences::GetInt("frame", -1);
     EXPECT_GE(frame, lastReported);
-    for (int n = 0; n <= frame; ++n) ASSERT_EQ(Preferences::GetInt("k" + std::to_string(n), -1), n) << "frame " << n;
-    EXPECT_FALSE(Preferences::HasKey("k" + std::to_string(frame + 1))) << "half of a frame was committed";
+    for (int n = 0; n <= frame; ++n) ASSERT_EQ(Preferences::GetInt(NumberedKey(n), -1), n) << "frame " << n;
+    EXPECT_FALSE(Preferences::HasKey(NumberedKey(frame + 1))) << "half of a frame was committed";
 
     // And the store goes on working after the recovery.
     Preferences::SetInt("after", 1);
@@ -529,3 +538,40 @@ TEST_F(PrefsFixture, AnUnwritableFolderKeepsPreferencesInMemory)
 }
 
 }  // namespace
+
+// A disk that fills during a run: the failed commit is said once, kept and retried every frame,
+// reported while it lasts, and a Close that still cannot commit says so instead of passing.
+TEST_F(PrefsFixture, AFullDiskIsRetriedReportedAndNeverPassedOffAsSaved)
+{
+    FullDisk disk;
+    ASSERT_TRUE(Preferences::Open(file));
+    Preferences::SetInt("LEVEL", 10);
+    ASSERT_TRUE(Preferences::CommitFrame());
+
+    Log::Capture log;
+    FullDisk::full = true;
+    Preferences::SetInt("LEVEL", 11);
+    EXPECT_FALSE(Preferences::CommitFrame());
+    EXPECT_TRUE(Preferences::SaveFailing());
+    EXPECT_NE(Preferences::SaveError().find(file.string()), std::string::npos) << Preferences::SaveError();
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(Preferences::CommitFrame());
+    ASSERT_EQ(log.Lines().size(), 1u) << "one line per run of failures";
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(Preferences::GetInt("LEVEL"), 11) << "the game plays on with its values";
+
+    FullDisk::full = false;  // space again: the next frame's retry saves what waited
+    EXPECT_TRUE(Preferences::CommitFrame());
+    EXPECT_FALSE(Preferences::SaveFailing());
+    EXPECT_TRUE(Preferences::SaveError().empty());
+    Restart();
+    EXPECT_EQ(Preferences::GetInt("LEVEL"), 11);
+
+    FullDisk::full = true;
+    Preferences::SetInt("LEVEL", 12);
+    EXPECT_FALSE(Preferences::Close()) << "progress lost at the end of the run must not read as saved";
+    EXPECT_FALSE(Preferences::SaveError().empty());
+    FullDisk::full = false;
+    ASSERT_TRUE(Preferences::Open(file));
+    EXPECT_EQ(Preferences::GetInt("LEVEL"), 11) << "the store holds the last committed value";
+    EXPECT_TRUE(Preferences::Close());
+}

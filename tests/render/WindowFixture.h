@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@
 struct Rgb {
     int r = 0, g = 0, b = 0;
 };
+
+// Window pixels (top left origin) of a world point as the gathered camera sees it.
+inline glm::vec2 ProjectToPixels(const render::SceneGather& g, const glm::vec3& world, int width, int height)
+{
+    const glm::vec4 clip = g.projection * g.view * glm::vec4(world, 1.0f);
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
+}
 
 class WindowFixture : public ::testing::Test {
 protected:

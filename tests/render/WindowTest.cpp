@@ -2,6 +2,9 @@
 // events, the canvas kept whole at other window shapes, the 3D scene's bus, arrow and shadows, and
 // the game's own menu and first level once their content is there.
 #include <glm/glm.hpp>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "WindowFixture.h"
 #include "core/GameManager.h"
@@ -12,6 +15,8 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "render/PreviewScene.h"
+#include "support/FullDisk.h"
+#include "platform/Preferences.h"
 #include "scenes/BuildList.h"
 #include "scenes/UiBuilder.h"
 
@@ -59,13 +64,6 @@ void BuildWidgets(engine::Scene& scene)
     SceneObject& toggle = MakeRect(canvas, "Toggle", {400, -150}, {100, 50});
     w.toggle = &toggle.AddComponent<engine::Toggle>();
     MakeText(canvas, "Label", "BUS DRIVE", {-300, -250}, {500, 100}, 64, Color::White());
-}
-
-glm::vec2 ProjectToPixels(const render::SceneGather& g, const glm::vec3& world, int width, int height)
-{
-    const glm::vec4 clip = g.projection * g.view * glm::vec4(world, 1.0f);
-    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
 }
 
 float Brightness(const Rgb& p) { return static_cast<float>(p.r + p.g + p.b) / 3.0f; }
@@ -514,6 +512,7 @@ TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)
     }
     std::vector<render::ShaderSource> all = render::SceneRenderer::Shaders();
     all.push_back(render::ImGuiGl::Shader());
+    all.push_back(render::ParticleRenderer::Shader());
     for (const render::ShaderSource& source : all) {
         std::string error;
         const GLuint program = render::BuildProgram(source, /*es=*/true, error);
@@ -600,4 +599,34 @@ TEST_F(WindowFixture, AWindowThatKeepsNoFramesSaysSoWhenAskedForAScreenshot)
     Frames(1);
     EXPECT_FALSE(window->Screenshot(testing::TempDir() + "/never.png", error));
     EXPECT_NE(error.find("keepFrames"), std::string::npos) << error;
+}
+
+// A commit that fails puts "progress not saved" over the window until a retry gets through.
+TEST_F(UiWindowTest, AFailingSaveShowsProgressNotSavedUntilItWorksAgain)
+{
+    if (!window) GTEST_SKIP() << "no OpenGL here";
+    std::string pattern = (std::filesystem::temp_directory_path() / "busdrive-notice-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FullDisk disk;
+    ASSERT_TRUE(engine::Preferences::Open(std::filesystem::path(pattern) / "prefs.sqlite"));
+    auto redAtTop = [&] {
+        int red = 0;
+        for (float x = 500; x < 780; x += 2)
+            for (float y = 660; y < 716; y += 2) {
+                const Rgb p = PixelAtCanvas({x, y});
+                red += p.r > 140 && p.g < 70 && p.b < 70;
+            }
+        return red;
+    };
+    Frames(1);
+    EXPECT_EQ(redAtTop(), 0);
+    FullDisk::full = true;
+    engine::Preferences::SetInt("LEVEL", 2);
+    Frames(2);
+    EXPECT_GT(redAtTop(), 200) << "the notice is drawn";
+    FullDisk::full = false;
+    Frames(2);
+    EXPECT_EQ(redAtTop(), 0) << "gone once the retry saved";
+    EXPECT_TRUE(engine::Preferences::Close());
+    std::filesystem::remove_all(pattern);
 }

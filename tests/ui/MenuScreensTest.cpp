@@ -125,7 +125,7 @@ TEST_F(MenuScreensTest, StorePagesComeFromTheBuildSettingsAndExitQuits)
     topBar->privacy();
     EXPECT_EQ(Clicks(), clicks) << "the privacy link does not click";
     EXPECT_EQ(Application::OpenedUrls(),
-              (std::vector<std::string>{"market://details?id=com.example.bus", "market://search?q=pub:Example Games",
+              (std::vector<std::string>{"market://details?id=com.example.bus", "market://search?q=pub:Example%20Games",
                                         "https://example.com/privacy"}));
     EXPECT_FALSE(Application::QuitRequested());
     menu->OnExitButton();
@@ -321,14 +321,22 @@ TEST_F(LoadingScreenTest, WaitsTwoSecondsOfGameTimeThenLoadsWithTheStatusSet)
     // nine more, and the last label drawn before the switch is the full bar.
     std::vector<std::string> labels;
     std::vector<float> fills;
-    engine->render = [&](Scene&) {
+    // What a front end would draw in step 8.
+    struct Watcher : FrontEnd {
+        std::function<void()> draw;
+        void PollInput(Engine&) override {}
+        void BeginDraw(Scene&) override { draw(); }
+        void EndDraw(Scene&) override {}
+    } watcher;
+    watcher.draw = [&] {
         if (loading && loading->IsAlive() && loading->object().activeSelf()) {
             labels.push_back(loading->loadingPercentageText->text);
             fills.push_back(loading->loadingBar->fillAmount());
         }
     };
+    engine->SetFrontEnd(&watcher);
     const int frames = FramesUntil([] { return SceneManager::GetActiveScene().buildIndex == 2; }, 0.25f, 40);
-    engine->render = nullptr;
+    engine->SetFrontEnd(nullptr);
     loading = nullptr;
     EXPECT_EQ(frames, 17);
     ASSERT_FALSE(labels.empty());
