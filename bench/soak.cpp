@@ -61,6 +61,8 @@ bool Cycle(engine::Engine& e, int level, std::mt19937& rng)
     gm.currentLevel = level;
     if (UIManager* ui = GameManager::UI.Get()) ui->Show(SCREEN_NAME::LOADING);
     if (!StepUntilScene(e, kGameplaySceneIndex, 600)) return false;
+    e.Step(kFrame);
+    if (!GameManager::player.Get()) return false;  // the level's bus must be there to be driven
     std::uniform_real_distribution<float> any(-1.0f, 1.0f);
     for (int i = 0; i < 120; ++i) {
         if (Player* p = GameManager::player.Get())
@@ -126,6 +128,8 @@ int main(int argc, char** argv)
         gm.GameMode = GAME_MODE::FREE_RIDE;
         if (UIManager* ui = GameManager::UI.Get()) ui->Show(SCREEN_NAME::LOADING);
         if (!StepUntilScene(e, kGameplaySceneIndex, 600)) return std::fprintf(stderr, "soak: no free ride\n"), 2;
+        e.Step(kFrame);
+        if (!GameManager::player.Get()) return std::fprintf(stderr, "soak: no bus in the free ride\n"), 2;
         const long frames = static_cast<long>(driveMinutes * 60 / kFrame);
         const long warmFrames = std::min(frames / 10, static_cast<long>(2 * 60 / kFrame));
         std::uniform_real_distribution<float> any(-1.0f, 1.0f);

@@ -16,6 +16,7 @@
 #include "platform/Preferences.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameSounds.h"
 #include "scenes/SimpleFlow.h"
 #include "scenes/Town.h"
 #ifdef BUSDRIVE_WITH_WINDOW
@@ -65,6 +66,7 @@ int RunGame(const Options& options)
                          : options.quiet ? engine::Log::Echo::None
                                          : engine::Log::Echo::Warnings);
     ScriptLog::Watch();  // start watching before anything logs
+    DefineGameSounds();  // before the window's audio device opens, so it makes them up front
 
     // A campaign without a data folder of its own plays on a fresh one, never on the player's.
     std::optional<FreshFolder> fresh;

@@ -30,6 +30,10 @@
 
 namespace {
 
+// Frames a wait sits at time scale 0 before it gives up: a minute of 1/60 s frames, longer than any
+// countdown or tween the game runs on unscaled time before it unpauses.
+constexpr int kFrozenWaitFrames = 3600;
+
 using engine::Engine;
 using script::Command;
 using script::Condition;
@@ -234,7 +238,11 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
 
 int Script::Run(ScriptHost& host)
 {
-    auto where = [&](const Command& c) { return fileName + ":" + std::to_string(c.line) + ": "; };
+    // One line per failure, with the script's own text made printable and cut to a sane length.
+    auto fail = [&](const Command& c, const std::string& what) {
+        std::cerr << script::Printable(fileName + ":" + std::to_string(c.line) + ": " + what) << "\n";
+        return 1;
+    };
     for (const Command& c : commands) {
         engine::Scene* scene = ActiveScene();
         switch (c.verb) {
@@ -243,20 +251,16 @@ int Script::Run(ScriptHost& host)
             engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
             auto* rect = o ? o->GetComponent<engine::UiRect>() : nullptr;
             if (!b || !rect) {
-                std::cerr << where(c) << "click: no button at " << c.path << "\n";
-                return 1;
+                return fail(c, "click: no button at " + c.path);
             }
             if (!b->interactable || !b->isActiveAndEnabled()) {
-                std::cerr << where(c) << "click: " << c.path << " is "
-                          << (b->interactable ? "not active" : "not interactable") << "\n";
-                return 1;
+                return fail(c, "click: " + c.path + " is " + (b->interactable ? "not active" : "not interactable"));
             }
             const engine::Vector2 centre = rect->CanvasRect().Center();
             if (engine::PointerEvents::WidgetAt(*scene, centre) != b) {
                 engine::SceneObject* top = engine::PointerEvents::TopmostAt(*scene, centre);
-                std::cerr << where(c) << "click: " << c.path << " is covered at its centre by "
-                          << (top ? top->Path() : std::string("nothing that takes a press")) << "\n";
-                return 1;
+                return fail(c, "click: " + c.path + " is covered at its centre by " +
+                                   (top ? top->Path() : std::string("nothing that takes a press")));
             }
             Tap(*scene, centre);
             host.step();
@@ -278,16 +282,14 @@ int Script::Run(ScriptHost& host)
             break;
         case Verb::Swipe:
             if (!host.swipe) {
-                std::cerr << where(c) << "swipe: no touch input in this run\n";
-                return 1;
+                return fail(c, "swipe: no touch input in this run");
             }
             host.swipe(static_cast<float>(c.a), static_cast<float>(c.b));
             break;
         case Verb::Drive: {
             const float throttle = static_cast<float>(c.a), steer = static_cast<float>(c.b);
             if (host.setDrive ? !host.setDrive(throttle, steer) : !DefaultDrive(throttle, steer)) {
-                std::cerr << where(c) << "drive: no vehicle to drive\n";
-                return 1;
+                return fail(c, "drive: no vehicle to drive");
             }
             const double until = engine::Time::unscaledNow + c.c;
             while (engine::Time::unscaledNow + 1e-9 < until) host.step();
@@ -301,29 +303,27 @@ int Script::Run(ScriptHost& host)
             Damage* damage = player ? player->object().GetComponent<Damage>() : nullptr;
             engine::SceneObject* target = ActiveScene() ? ActiveScene()->Find(c.path) : nullptr;
             if (!damage || !target) {
-                std::cerr << where(c) << "knock: " << (damage ? "no object at " + c.path : "no driven bus") << "\n";
-                return 1;
+                return fail(c, "knock: " + (damage ? "no object at " + c.path : std::string("no driven bus")));
             }
             for (int k = 0; k < static_cast<int>(c.a); ++k) damage->Contact(*target);
             break;
         }
         case Verb::Autopilot:
             if (!host.setAutopilot || !host.setAutopilot(c.on)) {
-                std::cerr << where(c) << "autopilot: not available in this scene\n";
-                return 1;
+                return fail(c, "autopilot: not available in this scene");
             }
             break;
         case Verb::Wait: {
             const double until = engine::Time::now + c.a;
-            // Frozen game time would never get there: give up after an hour of frames.
-            long guard = 0;
+            // Game time frozen (time scale 0) with nothing in the run unfreezing it would never get
+            // there: after kFrozenWaitFrames frames in a row at scale 0, the wait fails and says why.
+            int frozen = 0;
             while (engine::Time::now + 1e-9 < until) {
                 host.step();
-                if (++guard > 216000) {
-                    std::cerr << where(c) << "wait: game time is not moving (time scale " << engine::Time::scale
-                              << ")\n";
-                    return 1;
-                }
+                frozen = engine::Time::scale == 0.0f ? frozen + 1 : 0;
+                if (frozen >= kFrozenWaitFrames)
+                    return fail(c, "wait: game time is frozen (time scale 0) and nothing changed that in " +
+                                       std::to_string(kFrozenWaitFrames) + " frames; unpause first (e.g. click the resume button)");
             }
             break;
         }
@@ -335,9 +335,10 @@ int Script::Run(ScriptHost& host)
             std::string actual;
             while (!Holds(*c.condition, host, actual)) {
                 if (engine::Time::unscaledNow >= deadline) {
-                    std::cerr << where(c) << "until " << c.condition->text << ": not reached within "
-                              << c.timeoutSeconds << " s; actual: " << actual << "\n";
-                    return 1;
+                    std::ostringstream what;
+                    what << "until " << c.condition->text << ": not reached within " << c.timeoutSeconds
+                         << " s; actual: " << actual;
+                    return fail(c, what.str());
                 }
                 host.step();
             }
@@ -346,8 +347,7 @@ int Script::Run(ScriptHost& host)
         case Verb::Expect: {
             std::string actual;
             if (!Holds(*c.condition, host, actual)) {
-                std::cerr << where(c) << "expect " << c.condition->text << ": actual " << actual << "\n";
-                return 1;
+                return fail(c, "expect " + c.condition->text + ": actual " + actual);
             }
             break;
         }
@@ -356,8 +356,7 @@ int Script::Run(ScriptHost& host)
             break;
         case Verb::Screenshot:
             if (!host.screenshot || !host.screenshot(c.path)) {
-                std::cerr << where(c) << "screenshot: no window to take it from (run without --headless)\n";
-                return 1;
+                return fail(c, "screenshot: no window to take it from (run without --headless)");
             }
             break;
         }

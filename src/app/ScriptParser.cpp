@@ -1,9 +1,11 @@
 #include "app/ScriptParser.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
+#include "app/Options.h"
 #include "core/GameManager.h"
 #include "ui/UIManager.h"
 
@@ -63,15 +65,32 @@ std::optional<std::vector<Token>> Tokenize(const std::string& line, std::string&
 
 std::optional<double> ParseNumber(const std::string& text)
 {
-    if (text.empty()) return std::nullopt;
-    try {
-        size_t used = 0;
-        const double v = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(v)) return std::nullopt;
-        return v;
-    } catch (...) {
-        return std::nullopt;
+    // from_chars reads decimal only: no "0x10" as sixteen, no leading blanks or '+', no locale.
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string Printable(std::string_view text, size_t maxBytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (out.size() >= maxBytes) {
+            out += "...";
+            break;
+        }
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
     }
+    return out;
 }
 
 std::optional<double> ParseNumber(const Token& token)
@@ -287,6 +306,11 @@ std::optional<Verb> VerbFromToken(const Token& token)
     return std::nullopt;
 }
 
+// Durations take the command line's bounds: a run of 1e12 seconds is a typo, not a plan.
+bool InSeconds(double s) { return s >= 0 && s <= kMaxRunSeconds; }
+constexpr int kMaxKnocks = 1000;
+const std::string kMaxSecondsText = std::to_string(static_cast<long>(kMaxRunSeconds));
+
 // Fills cmd from the line's tokens; false with the expected form in error.
 bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
 {
@@ -330,15 +354,17 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
         std::optional<double> v[3];
         if (n == 4)
             for (int k = 0; k < 3; ++k) v[k] = ParseNumber(w[k + 1]);
-        if (!v[0] || !v[1] || !v[2] || std::abs(*v[0]) > 1 || std::abs(*v[1]) > 1 || *v[2] < 0)
-            return expected("'drive THROTTLE STEER SECONDS' with throttle and steer in -1..1 and seconds >= 0");
+        if (!v[0] || !v[1] || !v[2] || std::abs(*v[0]) > 1 || std::abs(*v[1]) > 1 || !InSeconds(*v[2]))
+            return expected("'drive THROTTLE STEER SECONDS' with throttle and steer in -1..1 and seconds in 0.." +
+                            kMaxSecondsText);
         cmd.a = *v[0], cmd.b = *v[1], cmd.c = *v[2];
         return true;
     }
     case Verb::Knock: {
         const auto count = n == 3 ? ParseNumber(w[2]) : std::optional<double>(1);
-        if (n < 2 || n > 3 || !count || *count < 1 || *count != std::floor(*count))
-            return expected("'knock PATH [COUNT]' with a whole count >= 1");
+        // Bounded like every repeat of a script: a count of 1e18 would never end.
+        if (n < 2 || n > 3 || !count || *count < 1 || *count > kMaxKnocks || *count != std::floor(*count))
+            return expected("'knock PATH [COUNT]' with a whole count in 1.." + std::to_string(kMaxKnocks));
         cmd.path = w[1].text;
         cmd.a = *count;
         return true;
@@ -349,13 +375,14 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
         return true;
     case Verb::Wait: {
         const auto s = n == 2 ? ParseNumber(w[1]) : std::nullopt;
-        if (!s || *s < 0) return expected("'wait SECONDS' with seconds >= 0");
+        if (!s || !InSeconds(*s)) return expected("'wait SECONDS' with seconds in 0.." + kMaxSecondsText);
         cmd.a = *s;
         return true;
     }
     case Verb::Frames: {
         const auto f = n == 2 ? ParseNumber(w[1]) : std::nullopt;
-        if (!f || *f < 0 || std::floor(*f) != *f) return expected("'frames N' with a whole number N >= 0");
+        if (!f || *f < 0 || *f > static_cast<double>(kMaxRunFrames) || std::floor(*f) != *f)
+            return expected("'frames N' with a whole number N in 0.." + std::to_string(kMaxRunFrames));
         cmd.a = *f;
         return true;
     }
@@ -364,7 +391,7 @@ bool ParseCommand(const std::vector<Token>& w, Command& cmd, std::string& error)
         size_t end = n;
         if (cmd.verb == Verb::Until && n >= 3 && !w[n - 2].quoted && w[n - 2].text == "timeout") {
             const auto s = ParseNumber(w[n - 1]);
-            if (!s || *s <= 0) return expected("'timeout SECONDS' with seconds > 0");
+            if (!s || *s <= 0 || !InSeconds(*s)) return expected("'timeout SECONDS' with seconds above 0, up to " + kMaxSecondsText);
             cmd.timeoutSeconds = *s;
             end = n - 2;
         }
@@ -400,7 +427,7 @@ std::optional<std::vector<Command>> Parse(const std::string& text, const std::st
         cmd.line = number;
         if (tokens && tokens->empty()) continue;
         if (!tokens || !ParseCommand(*tokens, cmd, why)) {
-            error = fileName + ":" + std::to_string(number) + ": expected " + why;
+            error = Printable(fileName + ":" + std::to_string(number) + ": expected " + why);
             return std::nullopt;
         }
         commands.push_back(std::move(cmd));

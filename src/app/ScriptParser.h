@@ -3,6 +3,7 @@
 // here, before anything runs, so a typo on line 40 never leaves a half-played run behind it.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Input.h"
@@ -22,6 +23,9 @@ std::optional<std::vector<Token>> Tokenize(const std::string& line, std::string&
 // The one number reader of scripts: a plain finite decimal, nothing after it, never a quoted token.
 std::optional<double> ParseNumber(const Token& token);
 std::optional<double> ParseNumber(const std::string& text);
+// Text of a script shown in a message: control bytes as \xNN, cut after maxBytes with "...", so a
+// binary file or a megabyte line gives one readable line.
+std::string Printable(std::string_view text, size_t maxBytes = 300);
 
 enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
 std::optional<Op> ParseOp(const std::string& text);

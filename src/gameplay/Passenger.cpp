@@ -29,3 +29,9 @@ engine::Routine Passenger::State_Walk()
     if (engine::Animator* animator = ThisAnimator.Get()) animator->SetBool("IsWalk", true);
     if (agent) agent->speed = speed;
 }
+
+void Passenger::Board()
+{
+    // A one-shot plays on after its source is gone, so the removal does not cut it short.
+    if (engine::AudioSource* door = doorSound.Get()) door->Play();
+}

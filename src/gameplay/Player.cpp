@@ -104,6 +104,7 @@ void Player::React(engine::Collider& other)
         if (engine::RigidBody* body = ThisRigidBody.Get()) body->SetKinematic(true);
     }
     if (hit.CompareTag("Passenger")) {
+        if (Passenger* passenger = hit.GetComponent<Passenger>()) passenger->Board();
         scene().Destroy(hit);
         engine::Vibration::Vibrate();
         if (Level* level = CurrentLevel()) StartRoutine(level->CheckForMorePassengers());

@@ -89,7 +89,7 @@ SceneObject* MakeOverlay(Scene& scene)
     SceneObject& cross = scene.CreateObject("Text", &close);
     cross.AddComponent<UiRect>().size = {90, 90};
     auto& crossText = cross.AddComponent<Text>();
-    crossText.text.assign(1, 'X');  // g++ 12 at -O3 reports a false -Wrestrict overlap for = "X" here
+    crossText.text = "X";
     crossText.color = Color::Black();
     crossText.bold = true;
 

@@ -12,7 +12,37 @@ std::map<std::string, int>& Counts()
     return counts;
 }
 int total = 0;
+
+struct ClipDefinition {
+    std::function<ClipSamples()> make;
+    std::shared_ptr<const ClipSamples> made;
+};
+std::map<std::string, ClipDefinition>& Definitions()
+{
+    static std::map<std::string, ClipDefinition> definitions;
+    return definitions;
+}
 }  // namespace
+
+void Audio::DefineClip(const std::string& name, std::function<ClipSamples()> make)
+{
+    Definitions()[name] = {std::move(make), nullptr};
+}
+
+std::shared_ptr<const ClipSamples> Audio::Samples(const std::string& name)
+{
+    auto it = Definitions().find(name);
+    if (it == Definitions().end() || !it->second.make) return nullptr;
+    if (!it->second.made) it->second.made = std::make_shared<const ClipSamples>(it->second.make());
+    return it->second.made;
+}
+
+std::vector<std::string> Audio::DefinedClips()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, definition] : Definitions()) names.push_back(name);
+    return names;
+}
 
 void Audio::SetBackend(AudioBackend* b)
 {
@@ -59,6 +89,11 @@ void Audio::SetPitch(int voice, float pitch)
     if (backend && voice > 0) backend->SetPitch(voice, pitch);
 }
 
+void Audio::SetVolume(int voice, float volume)
+{
+    if (backend && voice > 0) backend->SetVolume(voice, volume);
+}
+
 void AudioSource::Play()
 {
     if (!music && Audio::EffectsMuted()) return;  // not played, so not counted either
@@ -77,6 +112,12 @@ void AudioSource::SetPitch(float value)
 {
     pitch = value;
     Audio::SetPitch(voice, value);
+}
+
+void AudioSource::SetVolume(float value)
+{
+    volume = value;
+    Audio::SetVolume(voice, value);
 }
 
 void AudioSource::OnCreate()

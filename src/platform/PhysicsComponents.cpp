@@ -17,17 +17,9 @@ constexpr float kConvexMargin = 0.04f;
 
 bool Finite(float v) { return std::isfinite(v); }
 
-// Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for "(" + std::string.
 std::string Describe3(const Vector3& v)
 {
-    std::string s = "(";
-    s += std::to_string(v.x);
-    s += ", ";
-    s += std::to_string(v.y);
-    s += ", ";
-    s += std::to_string(v.z);
-    s += ")";
-    return s;
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
 // The box around a local box of half-size `half` centred at `center`, turned by `rotation`.

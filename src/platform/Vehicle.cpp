@@ -337,6 +337,12 @@ int VehicleController::WheelsOnGround() const
     return static_cast<int>(std::count_if(poses.begin(), poses.end(), [](const WheelPose& p) { return p.grounded; }));
 }
 
+bool VehicleController::drivable() const
+{
+    const auto* body = object().GetComponent<RigidBody>();
+    return attached() && !(body && body->isKinematic);
+}
+
 bool VehicleController::IsGrounded() const { return !poses.empty() && WheelsOnGround() * 2 > static_cast<int>(poses.size()); }
 
 void VehicleController::Describe(nlohmann::ordered_json& out) const

@@ -93,6 +93,9 @@ public:
     float MaxSteerDeg(float speedKmh) const;
     const VehicleInput& appliedInput() const { return applied; }
     bool attached() const { return vehicle != nullptr; }
+    // Can be driven now: in its world and its body not held still (kinematic), as a bus is while
+    // people board or a mission ends.
+    bool drivable() const;
 
     void OnCreate() override;
     void OnEnable() override;

@@ -17,6 +17,26 @@ using json::TypeOf;
 
 std::string Num(float v) { return json::Number(v); }
 
+struct Plausible {
+    float min, max;
+    const char* unit;  // with its leading space, or empty
+};
+// Wide enough for a minibus and an articulated coach alike; far outside them is a typo.
+constexpr Plausible kMass{500, 60000, " kg"};
+constexpr Plausible kClearance{0, 2, " m"};
+constexpr Plausible kWheelRadius{0.1f, 2, " m"};
+constexpr Plausible kRestLength{0.05f, 2, " m"};
+constexpr Plausible kStiffness{1, 500, ""};
+constexpr Plausible kDamping{0, 100, ""};
+constexpr Plausible kTravel{0.01f, 2, " m"};
+constexpr Plausible kFrictionSlip{0.1f, 50, ""};
+constexpr Plausible kRpm{100, 20000, " rpm"};
+constexpr Plausible kTorqueNm{0, 20000, " Nm"};
+constexpr Plausible kRatio{0.1f, 20, ""};
+constexpr Plausible kTopSpeed{5, 250, " km/h"};
+constexpr Plausible kBrakeNm{0, 100000, " Nm"};
+constexpr float kMaxExtentM = 30;  // sizes and offsets from the bus's centre
+
 class EntryReader : public json::EntryReader {
 public:
     using json::EntryReader::EntryReader;
@@ -40,6 +60,26 @@ public:
     enum class Range { Any, Positive, NonNegative, UnitInterval };
     void Number(const std::string& key, float& out, Range range) { NumberIn(entry, key, key, out, range); }
 
+    // A physical quantity within what a bus can plausibly have: a wheel of 1e9 m loads as a number
+    // but leaves a bus that cannot drive, and the mission fails with no word of why.
+    void Quantity(const std::string& key, float& out, const Plausible& p) { QuantityAt(entry, key, key, out, p); }
+    void QuantityAt(const Json& object, const std::string& key, const std::string& path, float& out, const Plausible& p)
+    {
+        const Json* v = Field(object, key, path);
+        float value = 0;
+        if (v && NumberAt(*v, path, value)) Check(path, value, p, out);
+    }
+    bool Check(const std::string& path, float value, const Plausible& p, float& out)
+    {
+        if (!ok()) return false;
+        if (value < p.min || value > p.max) {
+            Fail(path, "must be between " + Num(p.min) + " and " + Num(p.max) + p.unit + ", got " + Num(value));
+            return false;
+        }
+        out = value;
+        return true;
+    }
+
     void NumberIn(const Json& object, const std::string& key, const std::string& path, float& out, Range range)
     {
         const Json* v = Field(object, key, path);
@@ -61,6 +101,13 @@ public:
     }
 
     void VectorAt(const Json& v, const std::string& path, Vector3& out, bool positive = false)
+    {
+        if (!ok()) return;
+        VectorWithin(v, path, out, positive);
+        if (ok() && (std::abs(out.x) > kMaxExtentM || std::abs(out.y) > kMaxExtentM || std::abs(out.z) > kMaxExtentM))
+            Fail(path, "must be within " + Num(kMaxExtentM) + " m of the bus's centre on every axis, got " + Shown(v));
+    }
+    void VectorWithin(const Json& v, const std::string& path, Vector3& out, bool positive)
     {
         if (!ok()) return;
         if (!v.is_array() || v.size() != 3) {
@@ -151,17 +198,17 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
     r.String(entry, "color", "color", colorText);
     if (r.ok() && !ParseColor(colorText, v.color)) r.Fail("color", "must be \"#rrggbb\", got \"" + colorText + "\"");
 
-    r.Number("massKg", v.massKg, Range::Positive);
+    r.Quantity("massKg", v.massKg, kMass);
     r.Vector("chassisSize", v.chassisSize, true);
-    r.Number("groundClearance", v.groundClearance, Range::NonNegative);
+    r.Quantity("groundClearance", v.groundClearance, kClearance);
     r.Vector("centerOfMass", v.centerOfMass);
-    r.Number("wheelRadius", v.wheelRadius, Range::Positive);
-    r.Number("suspensionRestLength", v.suspensionRestLength, Range::Positive);
-    r.Number("suspensionStiffness", v.suspensionStiffness, Range::Positive);
-    r.Number("suspensionDamping", v.suspensionDamping, Range::NonNegative);
-    r.Number("suspensionCompression", v.suspensionCompression, Range::NonNegative);
-    r.Number("suspensionTravel", v.suspensionTravel, Range::Positive);
-    r.Number("frictionSlip", v.frictionSlip, Range::Positive);
+    r.Quantity("wheelRadius", v.wheelRadius, kWheelRadius);
+    r.Quantity("suspensionRestLength", v.suspensionRestLength, kRestLength);
+    r.Quantity("suspensionStiffness", v.suspensionStiffness, kStiffness);
+    r.Quantity("suspensionDamping", v.suspensionDamping, kDamping);
+    r.Quantity("suspensionCompression", v.suspensionCompression, kDamping);
+    r.Quantity("suspensionTravel", v.suspensionTravel, kTravel);
+    r.Quantity("frictionSlip", v.frictionSlip, kFrictionSlip);
     r.Number("rollInfluence", v.rollInfluence, Range::UnitInterval);
 
     if (const Json* wheels = r.Array("wheels", 4, "wheels")) {
@@ -206,6 +253,7 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
             if (!r.NumberAt(point[0], path, rpm) || !r.NumberAt(point[1], path, nm)) break;
             if (!(rpm > 0)) r.Fail(path, "rpm must be greater than 0, got " + Num(rpm));
             else if (nm < 0) r.Fail(path, "torque must be 0 or more, got " + Num(nm));
+            else if (!r.Check(path + "[0]", rpm, kRpm, rpm) || !r.Check(path + "[1]", nm, kTorqueNm, nm)) break;
             else if (!v.torqueCurve.empty() && rpm <= v.torqueCurve.back().first)
                 r.Fail(path, "rpm must rise from point to point, got " + Num(rpm) + " after " + Num(v.torqueCurve.back().first));
             v.torqueCurve.emplace_back(rpm, nm);
@@ -213,8 +261,8 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
         if (r.ok() && std::none_of(v.torqueCurve.begin(), v.torqueCurve.end(), [](const auto& p) { return p.second > 0; }))
             r.Fail("torqueCurve", "needs some torque above 0");
     }
-    r.Number("idleRpm", v.idleRpm, Range::Positive);
-    r.Number("maxRpm", v.maxRpm, Range::Positive);
+    r.Quantity("idleRpm", v.idleRpm, kRpm);
+    r.Quantity("maxRpm", v.maxRpm, kRpm);
     if (r.ok() && v.maxRpm <= v.idleRpm)
         r.Fail("maxRpm", "must be above idleRpm (" + Num(v.idleRpm) + "), got " + Num(v.maxRpm));
 
@@ -225,14 +273,15 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
             float ratio = 0;
             if (!r.NumberAt((*gears)[i], path, ratio)) break;
             if (!(ratio > 0)) r.Fail(path, "must be greater than 0, got " + Num(ratio));
+            else if (!r.Check(path, ratio, kRatio, ratio)) break;
             else if (!v.gearRatios.empty() && ratio >= v.gearRatios.back())
                 r.Fail(path, "must be lower than the gear before (" + Num(v.gearRatios.back()) + "), got " + Num(ratio));
             v.gearRatios.push_back(ratio);
         }
     }
-    r.Number("reverseRatio", v.reverseRatio, Range::Positive);
-    r.Number("finalDrive", v.finalDrive, Range::Positive);
-    r.Number("topSpeedKmh", v.topSpeedKmh, Range::Positive);
+    r.Quantity("reverseRatio", v.reverseRatio, kRatio);
+    r.Quantity("finalDrive", v.finalDrive, kRatio);
+    r.Quantity("topSpeedKmh", v.topSpeedKmh, kTopSpeed);
     r.Number("maxSteerLowSpeedDeg", v.maxSteerLowSpeedDeg, Range::Positive);
     if (r.ok() && v.maxSteerLowSpeedDeg > 60)
         r.Fail("maxSteerLowSpeedDeg", "must be 60 or less, got " + Num(v.maxSteerLowSpeedDeg));
@@ -240,8 +289,9 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
     if (r.ok() && v.maxSteerHighSpeedDeg > v.maxSteerLowSpeedDeg)
         r.Fail("maxSteerHighSpeedDeg", "must not exceed maxSteerLowSpeedDeg (" + Num(v.maxSteerLowSpeedDeg) + "), got " +
                                            Num(v.maxSteerHighSpeedDeg));
-    r.Number("brakeTorque", v.brakeTorque, Range::Positive);
-    r.Number("handbrakeTorque", v.handbrakeTorque, Range::NonNegative);
+    r.Quantity("brakeTorque", v.brakeTorque, kBrakeNm);
+    if (r.ok() && !(v.brakeTorque > 0)) r.Fail("brakeTorque", "must be greater than 0, got " + Num(v.brakeTorque));
+    r.Quantity("handbrakeTorque", v.handbrakeTorque, kBrakeNm);
 
     if (const Json* doors = r.Array("doors", 2, "doors")) {
         v.doors.clear();

@@ -203,7 +203,7 @@ void Bus(const Pen& p)
     p.list->AddCircleFilled(p.P(0.26f, 0.76f), p.L(0.1f), IM_COL32(30, 30, 30, 255), 20);
     p.list->AddCircleFilled(p.P(0.74f, 0.76f), p.L(0.1f), IM_COL32(30, 30, 30, 255), 20);
 }
-void Passenger(const Pen& p)
+void Person(const Pen& p)
 {
     p.Disc(0.5f, 0.22f, 0.13f);
     p.Rect(0.34f, 0.38f, 0.66f, 0.68f, 0.08f);
@@ -321,13 +321,13 @@ constexpr std::array kIcons{
     IconEntry{"restart", Restart}, IconEntry{"sound", Sound},        IconEntry{"music", Music},
     IconEntry{"wheel", Wheel},     IconEntry{"tilt", Tilt},          IconEntry{"buttons", Buttons},
     IconEntry{"gas", Gas},         IconEntry{"brake", Brake},        IconEntry{"handbrake", Handbrake},
-    IconEntry{"camera", Camera},   IconEntry{"bus", Bus},            IconEntry{"passenger", Passenger},
+    IconEntry{"camera", Camera},   IconEntry{"bus", Bus},            IconEntry{"passenger", Person},
     IconEntry{"flag", Flag},       IconEntry{"clock", Clock},        IconEntry{"shop", Shop},
     IconEntry{"info", Info},       IconEntry{"gift", Gift},          IconEntry{"quit", Quit},
     IconEntry{"video", Video},     IconEntry{"globe", Globe},        IconEntry{"trophy", Trophy},
     IconEntry{"medal", Medal},     IconEntry{"fuel", Fuel},          IconEntry{"car_info", CarInfo},
     // The names the scenes use for the same pictures.
-    IconEntry{"pickup", Passenger}, IconEntry{"destination", Flag},
+    IconEntry{"pickup", Person}, IconEntry{"destination", Flag},
 };
 
 constexpr std::array<std::string_view, kIcons.size()> kIconNames = [] {

@@ -1,7 +1,6 @@
 #pragma once
-// Sound through an SDL audio device: clips made in code (click, engine, door, music, ...), mixed
-// in SDL's audio thread. Open() fails cleanly where there is no device; the caller then keeps the
-// counting backend.
+// Sound through an SDL audio device: the clips the engine's audio defines, mixed in SDL's audio
+// thread. Open() fails cleanly where there is no device; the caller then keeps the counting backend.
 #include <SDL.h>
 
 #include <map>
@@ -15,11 +14,6 @@
 
 namespace render {
 
-// Mono float samples at kSampleRate. Deterministic: the same name gives the same samples.
-constexpr int kSampleRate = 48000;
-std::shared_ptr<const std::vector<float>> MakeClip(std::string_view name);
-std::vector<std::string_view> ClipNames();
-
 class SdlAudio : public engine::AudioBackend {
 public:
     ~SdlAudio() override;
@@ -30,7 +24,7 @@ public:
     void Stop(int voice) override;
     void SetPitch(int voice, float pitch) override;
     void SetPaused(bool paused) override;
-    void SetVolume(int voice, float volume);
+    void SetVolume(int voice, float volume) override;
 
     int activeVoices() const;
 

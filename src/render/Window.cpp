@@ -11,7 +11,6 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -307,9 +306,7 @@ void Window::PollInput(engine::Engine& engine)
     engine::VehicleController* vehicle = engine.HasScene() && engine::Time::scale > 0
                                              ? engine.ActiveScene().FindFirst<engine::VehicleController>()
                                              : nullptr;
-    // A bus held still (boarding, the end of a mission) cannot be driven: no controls then.
-    if (vehicle)
-        if (auto* body = vehicle->object().GetComponent<engine::RigidBody>(); body && body->isKinematic) vehicle = nullptr;
+    if (vehicle && !vehicle->drivable()) vehicle = nullptr;
     std::vector<ControlPointer> held;
     for (const auto& [id, p] : pointers)
         if (!p.toUi) held.push_back({static_cast<int>(id), p.canvas});
@@ -532,7 +529,7 @@ void Window::BeginDraw(engine::Scene& scene)
     // The scene's OnGui pass runs next, into this ImGui frame.
 }
 
-void Window::EndDraw(engine::Scene& scene)
+void Window::EndDraw(engine::Scene& /*scene*/)
 {
     double glMs = times.glMs;
     ImGui::Render();
@@ -549,41 +546,8 @@ void Window::EndDraw(engine::Scene& scene)
     glMs += MsSince(t);
     frameDrawn = true;
 
-    PlayFrontEndSounds(scene);
     times.glMs = glMs;
     times.cpuMs = MsSince(drawStart) - glMs;
-}
-
-void Window::PlayFrontEndSounds(engine::Scene& scene)
-{
-    if (!audio) return;
-    const engine::VehicleController* vehicle = sceneGather.vehicle;
-    // Music in the menus, the engine while driving.
-    if (!vehicle && !musicVoice) musicVoice = audio->Play("music", 0.45f, 1.0f, true);
-    if (vehicle && musicVoice) {
-        audio->Stop(musicVoice);
-        musicVoice = 0;
-    }
-    // The sound switch silences the engine and the doors with every other effect.
-    const bool effects = !engine::Audio::EffectsMuted();
-    if (vehicle && effects) {
-        if (!engineVoice) engineVoice = audio->Play("engine", 0.4f, 1.0f, true);
-        const float idle = std::max(vehicle->settings.idleRpm, 100.0f);
-        audio->SetPitch(engineVoice, std::clamp(vehicle->engineRpm() / idle, 0.6f, 4.0f));
-        const float load = std::abs(vehicle->appliedInput().throttle);
-        audio->SetVolume(engineVoice, engine::Time::scale > 0 ? 0.3f + 0.25f * load : 0.0f);
-    } else if (engineVoice) {
-        audio->Stop(engineVoice);
-        engineVoice = 0;
-    }
-
-    // A passenger who boards is removed from the scene: that is when the door sighs, unless the
-    // game played a door sound of its own.
-    const int waiting = vehicle ? static_cast<int>(scene.FindAllWithTag("Passenger").size()) : -1;
-    const int gamePlays = engine::Audio::PlayCount("door");
-    if (vehicle && effects && passengersSeen > waiting && gamePlays == gameDoorPlays) audio->Play("door", 0.8f, 1.0f, false);
-    passengersSeen = waiting;
-    gameDoorPlays = gamePlays;
 }
 
 // --- Screenshots ---

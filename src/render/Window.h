@@ -106,7 +106,6 @@ private:
     void UpdatePads();
     void UpdateTilt();
     void UpdateSizes();
-    void PlayFrontEndSounds(engine::Scene& scene);
     void EnsureFramebuffer();
 
     SDL_Window* window = nullptr;
@@ -151,10 +150,6 @@ private:
     engine::Vector2 mouseCanvas;
     std::chrono::steady_clock::time_point lastPoll{};
 
-    // Front-end sounds: the engine's loop following its rpm, the menu music, the door at boarding.
-    int engineVoice = 0, musicVoice = 0;
-    int passengersSeen = -1;
-    int gameDoorPlays = 0;
 
     FrameTimes times;
     std::chrono::steady_clock::time_point drawStart{};

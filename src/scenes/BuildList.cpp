@@ -4,9 +4,11 @@
 #include "core/InitPreferences.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
+#include "scenes/GameSounds.h"
 
 std::vector<engine::SceneEntry> MainBuildList()
 {
+    DefineGameSounds();
     return {
         {"SplashScreen", BuildSplashScene},
         {"MainMenu", BuildMenuScene},

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/AppConstants.h"
 #include "platform/BuildSettings.h"
 #include "platform/JsonFields.h"
 #include "scenes/Town.h"
@@ -69,6 +70,10 @@ public:
 
 };
 
+// A countdown nobody could drive a route in, or one that outlasts any sitting: a typo either way.
+constexpr double kMinLevelSeconds = 10;
+constexpr double kMaxLevelSeconds = 3600;
+
 int PlazaIndex(const TownLayout& town, const std::string& name)
 {
     for (size_t i = 0; i < town.plazas.size(); ++i)
@@ -92,6 +97,9 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
     if (const auto t = r.Number(entry, "LevelTime", "LevelTime")) {
         if (!(*t > 0)) r.Fail("LevelTime", "must be greater than 0 seconds, got " + Num(*t));
         else if (std::floor(*t) != *t) r.Fail("LevelTime", "must be a whole number of seconds, got " + Num(*t));
+        else if (*t < kMinLevelSeconds || *t > kMaxLevelSeconds)
+            r.Fail("LevelTime", "must be between " + Num(kMinLevelSeconds) + " and " + Num(kMaxLevelSeconds) +
+                                    " seconds, got " + Num(*t));
         else level.LevelTime = static_cast<float>(*t);
     }
 
@@ -107,7 +115,10 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
                 else
                     level.spawnPosition = {(*p)[0].get<float>(), (*p)[1].get<float>(), (*p)[2].get<float>()};
             }
-            if (const auto h = r.Number(*spawn, "heading", "spawn.heading")) level.spawnHeading = static_cast<float>(*h);
+            if (const auto h = r.Number(*spawn, "heading", "spawn.heading")) {
+                if (*h < -360 || *h > 360) r.Fail("spawn.heading", "must be between -360 and 360 degrees, got " + Num(*h));
+                else level.spawnHeading = static_cast<float>(*h);
+            }
             if (r.ok() && !town.Contains(level.spawnPosition))
                 r.Fail("spawn.position", "lies outside the town's walls, got " + Shown((*spawn)["position"]));
             else if (r.ok() && town.roads.DistanceToLane(level.spawnPosition) > kSpawnLaneSlack)
@@ -205,10 +216,20 @@ std::string GameContent::Load(const std::filesystem::path& levelsFile, const std
 {
     GameContent content;
     std::string text;
-    if (std::string error = ReadFile(levelsFile, "assets/levels.json", text); !error.empty()) return error;
-    if (std::string error = ParseLevels(text, GameTown(), content.levels); !error.empty()) return error;
-    if (std::string error = ReadFile(vehiclesFile, "assets/vehicles.json", text); !error.empty()) return error;
-    if (std::string error = engine::ParseVehicleSettings(text, content.vehicles); !error.empty()) return error;
+    // Messages name the files as found, so a BUSDRIVE_ASSETS folder is not mistaken for the shipped one.
+    const std::string levelsName = levelsFile.string(), vehiclesName = vehiclesFile.string();
+    if (std::string error = ReadFile(levelsFile, levelsName, text); !error.empty()) return error;
+    if (std::string error = ParseLevels(text, GameTown(), content.levels, levelsName); !error.empty()) return error;
+    // The scenes are built for the game's own counts: the level strip, the unlocks at levels 4 and
+    // 7, the showcase and the stored keys. A ninth level would be replayed as the tenth.
+    if (content.levels.size() != static_cast<size_t>(prefs::kLevelCount))
+        return levelsName + ": has " + std::to_string(content.levels.size()) + " levels; the game is built for exactly " +
+               std::to_string(prefs::kLevelCount);
+    if (std::string error = ReadFile(vehiclesFile, vehiclesName, text); !error.empty()) return error;
+    if (std::string error = engine::ParseVehicleSettings(text, content.vehicles, vehiclesName); !error.empty()) return error;
+    if (content.vehicles.size() != static_cast<size_t>(prefs::kVehicleCount))
+        return vehiclesName + ": has " + std::to_string(content.vehicles.size()) + " buses; the game is built for exactly " +
+               std::to_string(prefs::kVehicleCount);
     content.vehicleStats = VehicleStats::Normalise(content.vehicles);
     Slot() = std::move(content);
     return {};

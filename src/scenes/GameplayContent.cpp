@@ -12,6 +12,7 @@
 #include "gameplay/BusController.h"
 #include "gameplay/BusImpacts.h"
 #include "gameplay/BusRecovery.h"
+#include "gameplay/EngineSound.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
 #include "gameplay/Passenger.h"
@@ -160,6 +161,10 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     collider.isTrigger = true;
     auto& passenger = p.AddComponent<Passenger>();
     passenger.speed = kPassengerWalkSpeed;
+    auto& door = p.AddComponent<engine::AudioSource>();
+    door.clip = "door";
+    door.volume = 0.8f;
+    passenger.doorSound = &door;
     DrawPassenger(scene, p, index);
     return p;
 }
@@ -246,6 +251,12 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     auto& crashSound = crash.AddComponent<engine::AudioSource>();
     crashSound.clip = "crash";
     root.AddComponent<BusImpacts>().sound = &crashSound;
+    SceneObject& engineNoise = Child(scene, root, "EngineSound");
+    auto& engineSource = engineNoise.AddComponent<engine::AudioSource>();
+    engineSource.clip = "engine";
+    engineSource.loop = true;
+    engineSource.volume = 0.4f;
+    root.AddComponent<EngineSound>().source = &engineSource;
     root.AddComponent<BusRecovery>().findLane = NearestLane;
 
     root.AddComponent<Player>();

@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameSounds.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/StoreScreen.h"
 #include "scenes/UiBuilder.h"
@@ -16,6 +17,7 @@ void BuildMenuScene(engine::Scene& scene)
 {
     AddGameManager(scene);
     scene.CreateObject("CashGoldManager").AddComponent<CashGoldManager>();
+    AddMenuMusic(scene);
 
     engine::SceneObject& cam = scene.CreateObject("Main Camera");
     cam.tag = "MainCamera";

@@ -164,7 +164,9 @@ TEST(ContentAtStartUp, BrokenOrMissingFilesStopTheProgramWithExitTwo)
     std::ofstream(assets / "levels.json") << R"({"levels": [{"name": "Bad", "LevelTime": -5}]})";
     ProgramRun bad = RunProgram(assets, "");
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_NE(bad.output.find("assets/levels.json: entry 1 (Bad): field 'LevelTime'"), std::string::npos) << bad.output;
+    // The folder BUSDRIVE_ASSETS points at is the one named.
+    EXPECT_NE(bad.output.find((assets / "levels.json").string() + ": entry 1 (Bad): field 'LevelTime'"), std::string::npos)
+        << bad.output;
     EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 1) << "one message:\n" << bad.output;
 
     std::filesystem::remove(assets / "vehicles.json");
@@ -172,6 +174,6 @@ TEST(ContentAtStartUp, BrokenOrMissingFilesStopTheProgramWithExitTwo)
                                std::filesystem::copy_options::overwrite_existing);
     ProgramRun missing = RunProgram(assets, "--free-ride");
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_NE(missing.output.find("assets/vehicles.json: is missing"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find((assets / "vehicles.json").string() + ": is missing"), std::string::npos) << missing.output;
     std::filesystem::remove_all(assets);
 }

@@ -40,7 +40,8 @@ TEST(ScriptTokens, ANumberIsAPlainUnquotedDecimal)
     const Case cases[] = {
         {{"1.5", false}, 1.5}, {{"-2", false}, -2.0},       {{"1.5", true}, std::nullopt},
         {{"1.5s", false}, std::nullopt}, {{"", false}, std::nullopt}, {{"nan", false}, std::nullopt},
-        {{"inf", false}, std::nullopt},
+        {{"inf", false}, std::nullopt}, {{"1e3", false}, 1000.0}, {{"0x10", false}, std::nullopt},
+        {{" 5", false}, std::nullopt},  {{"+5", false}, std::nullopt}, {{"1e999", false}, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(script::ParseNumber(c.token), c.value) << c.token.text;
 }
@@ -85,13 +86,20 @@ TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
     const Case cases[] = {
         {"jump 3", "t.txt:2: expected a command"},
         {"\"click\" Canvas/A", "t.txt:2: expected a command"},
-        {"wait -1", "t.txt:2: expected 'wait SECONDS' with seconds >= 0"},
+        {"wait -1", "t.txt:2: expected 'wait SECONDS' with seconds in 0..10000000"},
+        // The command line's bounds: these would run for ever.
+        {"wait 0x10", "t.txt:2: expected 'wait SECONDS'"},
+        {"wait 1e12", "t.txt:2: expected 'wait SECONDS' with seconds in 0..10000000"},
+        {"frames 1e18", "t.txt:2: expected 'frames N' with a whole number N in 0..1000000000"},
+        {"drive 1 0 1e12", "t.txt:2: expected 'drive THROTTLE STEER SECONDS' with throttle and steer in -1..1 and seconds in 0..10000000"},
+        {"knock Props/Bin1 1e18", "t.txt:2: expected 'knock PATH [COUNT]' with a whole count in 1..1000"},
+        {"until screen == GAME_PLAY timeout 1e12", "t.txt:2: expected 'timeout SECONDS' with seconds above 0, up to 10000000"},
         {"wait \"2\"", "t.txt:2: expected 'wait SECONDS'"},
         {"frames 1.5", "t.txt:2: expected 'frames N' with a whole number"},
         {"drive 2 0 1", "t.txt:2: expected 'drive THROTTLE STEER SECONDS'"},
         {"key Z", "t.txt:2: expected 'key NAME [down|up]'"},
         {"until active", "t.txt:2: expected 'active PATH'"},
-        {"until screen == GAME_PLAY timeout 0", "t.txt:2: expected 'timeout SECONDS' with seconds > 0"},
+        {"until screen == GAME_PLAY timeout 0", "t.txt:2: expected 'timeout SECONDS' with seconds above 0"},
         {"expect log contains text", "t.txt:2: expected 'log contains \"TEXT\"'"},
         {"expect status == RUNNING", "t.txt:2: expected a GAME_STATUS name, not 'RUNNING'"},
         {"expect field GameManager.nope == 1", "t.txt:2: expected a field of GameManager, not 'nope'"},
@@ -104,4 +112,18 @@ TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
         EXPECT_FALSE(script::Parse(std::string("frames 1\n") + c.line + "\nframes 2\n", "t.txt", error)) << c.line;
         EXPECT_EQ(error.rfind(c.expected, 0), 0u) << c.line << " gave: " << error;
     }
+}
+
+TEST(ScriptParser, ErrorLinesShowControlBytesEscapedAndCutAVeryLongLine)
+{
+    std::string error;
+    EXPECT_FALSE(script::Parse("\x1b[2J\x07" "boom\n", "t.txt", error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << "no raw escape reaches the terminal";
+    EXPECT_NE(error.find("\\x1b[2J\\x07boom"), std::string::npos) << error;
+
+    EXPECT_FALSE(script::Parse(std::string(1 << 20, 'x') + "\n", "t.txt", error));
+    EXPECT_LT(error.size(), 400u);
+    EXPECT_EQ(error.rfind("t.txt:1: expected a command", 0), 0u) << error.substr(0, 80);
+    EXPECT_EQ(error.substr(error.size() - 3), "...");
+    EXPECT_EQ(error.find('\n'), std::string::npos);
 }

@@ -92,11 +92,7 @@ TEST_F(NavFixture, WalkersHeadingForOnePointAllGetClose)
 {
     Boot({[&](Scene& s) {
         BuildPlaza(s, false);
-        for (int i = 0; i < 4; ++i) {
-            std::string name = "P";  // appended: g++ 12 at -O3 reports a false -Wrestrict for "P" + std::string
-            name += std::to_string(i);
-            AddAgent(s, name, {-8, 0, -3.0f + 2.0f * static_cast<float>(i)});
-        }
+        for (int i = 0; i < 4; ++i) AddAgent(s, "P" + std::to_string(i), {-8, 0, -3.0f + 2.0f * static_cast<float>(i)});
     }});
     const Vector3 door{8, 0, 0};
     for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination(door));

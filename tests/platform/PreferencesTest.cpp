@@ -42,14 +42,6 @@ void WriteBytes(const fs::path& p, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// "k" + n, appended: g++ 12 at -O3 reports a false -Wrestrict overlap for "k" + std::to_string(n).
-std::string NumberedKey(int n)
-{
-    std::string key = "k";
-    key += std::to_string(n);
-    return key;
-}
-
 std::string RandomBytes(size_t count, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -314,7 +306,7 @@ class KilledWriter : public PrefsFixture, public ::testing::WithParamInterface<K
     if (!Preferences::Open(file)) ::_exit(3);
     for (int n = 0;; ++n) {
         Preferences::SetInt("frame", n);
-        Preferences::SetInt(NumberedKey(n), n);
+        Preferences::SetInt("k" + std::to_string(n), n);
         if (!Preferences::CommitFrame()) ::_exit(4);
         if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(5);
     }
@@ -360,8 +352,8 @@ TEST_P(KilledWriter, EveryReportedFrameIsThereAfterSigkill)
     EXPECT_TRUE(AsideFiles().empty()) << "a killed writer's store was moved aside";
     const int frame = Preferences::GetInt("frame", -1);
     EXPECT_GE(frame, lastReported);
-    for (int n = 0; n <= frame; ++n) ASSERT_EQ(Preferences::GetInt(NumberedKey(n), -1), n) << "frame " << n;
-    EXPECT_FALSE(Preferences::HasKey(NumberedKey(frame + 1))) << "half of a frame was committed";
+    for (int n = 0; n <= frame; ++n) ASSERT_EQ(Preferences::GetInt("k" + std::to_string(n), -1), n) << "frame " << n;
+    EXPECT_FALSE(Preferences::HasKey("k" + std::to_string(frame + 1))) << "half of a frame was committed";
 
     // And the store goes on working after the recovery.
     Preferences::SetInt("after", 1);

@@ -11,7 +11,6 @@
 #include "render/DrivingControls.h"
 #include "render/PreviewScene.h"
 #include "render/SceneGather.h"
-#include "render/SdlAudio.h"
 #include "support/EngineFixture.h"
 
 using engine::Vector2;
@@ -150,19 +149,3 @@ TEST_F(GatherTest, WheelsFollowTheSteering)
     EXPECT_NEAR(angle, std::abs(poses[0].steerAngleDeg), 2.0f);
 }
 
-TEST(SoundTest, EveryClipIsAudibleAndNeverClips)
-{
-    for (std::string_view name : render::ClipNames()) {
-        const auto clip = render::MakeClip(name);
-        ASSERT_TRUE(clip) << name;
-        ASSERT_FALSE(clip->empty()) << name;
-        float peak = 0;
-        for (float v : *clip) {
-            ASSERT_TRUE(std::isfinite(v)) << name;
-            peak = std::max(peak, std::abs(v));
-        }
-        EXPECT_GT(peak, 0.05f) << name;
-        EXPECT_LE(peak, 1.0f) << name;
-    }
-    EXPECT_FALSE(render::MakeClip("no-such-clip"));
-}

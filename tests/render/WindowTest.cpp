@@ -18,6 +18,7 @@
 #include "support/FullDisk.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
+#include "scenes/GameSounds.h"
 #include "scenes/UiBuilder.h"
 
 using engine::Color;
@@ -408,6 +409,7 @@ TEST_F(WindowFixture, NoAudioDeviceLeavesTheCountingBackendAndALogLine)
 TEST(SdlAudioTest, PlaysStopsAndPausesOnTheDummyDevice)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DefineGameSounds();
     render::SdlAudio audio;
     std::string error;
     if (!audio.Open(error)) GTEST_SKIP() << error;

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "entry 1 (Test): field 'LevelTime' must be greater than 0 seconds, got -5"},
         BadLevels{"fractional time", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": 90.5"),
                   "field 'LevelTime' must be a whole number"},
+        BadLevels{"a second to drive", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": 1"),
+                  "field 'LevelTime' must be between 10 and 3600 seconds, got 1"},
+        BadLevels{"a week to drive", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": 604800"),
+                  "field 'LevelTime' must be between 10 and 3600 seconds, got 604800"},
+        BadLevels{"heading beyond a turn", Replace(kOneLevel, "\"heading\": 0", "\"heading\": 720"),
+                  "field 'spawn.heading' must be between -360 and 360 degrees"},
         BadLevels{"text time", Replace(kOneLevel, "\"LevelTime\": 90", "\"LevelTime\": \"90\""),
                   "field 'LevelTime' must be a number"},
         BadLevels{"no passengers", Replace(kOneLevel, "\"passengers\": 3", "\"passengers\": 0"),
@@ -107,17 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirName)
+TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirRealPath)
 {
     GameContent::ResetForTests();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "busdrive-content-test";
     std::filesystem::create_directories(dir);
     const auto levels = dir / "levels.json", vehicles = dir / "vehicles.json";
-    std::ofstream(levels) << kOneLevel;
+    std::ofstream(levels) << ReadSource("assets/levels.json");
     std::filesystem::remove(vehicles);
 
+    // Named as found, not as the shipped assets/ folder would be.
     std::string error = GameContent::Load(levels, vehicles);
-    EXPECT_NE(error.find("assets/vehicles.json: is missing"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(vehicles.string() + ": is missing", 0), 0u) << error;
     EXPECT_EQ(GameContent::Current(), nullptr);
 
     // A bus without doors: nobody could board it.
@@ -125,13 +132,54 @@ TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirName)
     buses["vehicles"][0]["doors"] = nlohmann::ordered_json::array();
     std::ofstream(vehicles) << buses.dump(2);
     error = GameContent::Load(levels, vehicles);
-    EXPECT_NE(error.find("assets/vehicles.json: entry 1"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(vehicles.string() + ": entry 1", 0), 0u) << error;
     EXPECT_NE(error.find("field 'doors'"), std::string::npos) << error;
     EXPECT_EQ(GameContent::Current(), nullptr);
 
+    std::ofstream(levels) << std::string(kOneLevel).substr(0, 20);
+    error = GameContent::Load(levels, vehicles);
+    EXPECT_EQ(error.rfind(levels.string() + ": not valid JSON", 0), 0u) << error;
     std::filesystem::remove(levels);
     error = GameContent::Load(levels, vehicles);
-    EXPECT_NE(error.find("assets/levels.json: is missing"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(levels.string() + ": is missing", 0), 0u) << error;
+    std::filesystem::remove_all(dir);
+}
+
+// The scenes are built for ten levels and six buses: one more or one less is a content error, not a
+// ninth level replayed as the tenth.
+TEST(GameContentLoad, AnyOtherCountOfLevelsOrBusesIsRefusedWithTheFileAndTheCount)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "busdrive-content-count-test";
+    std::filesystem::create_directories(dir);
+    const auto levelsFile = dir / "levels.json", vehiclesFile = dir / "vehicles.json";
+    struct Case {
+        int levels, buses;
+        std::string message;
+    };
+    for (const Case& c : {Case{9, 6, levelsFile.string() + ": has 9 levels; the game is built for exactly 10"},
+                          Case{11, 6, levelsFile.string() + ": has 11 levels; the game is built for exactly 10"},
+                          Case{10, 5, vehiclesFile.string() + ": has 5 buses; the game is built for exactly 6"},
+                          Case{10, 7, vehiclesFile.string() + ": has 7 buses; the game is built for exactly 6"},
+                          Case{10, 6, ""}}) {
+        GameContent::ResetForTests();
+        nlohmann::ordered_json levels = nlohmann::ordered_json::parse(ReadSource("assets/levels.json"));
+        nlohmann::ordered_json buses = nlohmann::ordered_json::parse(ReadSource("assets/vehicles.json"));
+        auto resize = [](nlohmann::ordered_json& list, int count, const char* nameKey) {
+            while (static_cast<int>(list.size()) > count) list.erase(list.size() - 1);
+            for (int i = 0; static_cast<int>(list.size()) < count; ++i) {
+                nlohmann::ordered_json copy = list[static_cast<size_t>(i)];
+                copy[nameKey] = copy[nameKey].get<std::string>() + " again";
+                list.push_back(copy);
+            }
+        };
+        resize(levels["levels"], c.levels, "name");
+        resize(buses["vehicles"], c.buses, "name");
+        std::ofstream(levelsFile) << levels.dump(2);
+        std::ofstream(vehiclesFile) << buses.dump(2);
+        EXPECT_EQ(GameContent::Load(levelsFile, vehiclesFile), c.message) << c.levels << " levels, " << c.buses << " buses";
+        EXPECT_EQ(GameContent::Current() != nullptr, c.message.empty());
+    }
+    GameContent::ResetForTests();
     std::filesystem::remove_all(dir);
 }
 
