@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/BuildSettings.h"
 #include "platform/Engine.h"
+#include "platform/LocationService.h"
 #include "platform/Log.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
@@ -29,6 +31,23 @@ int StartFirstScene(engine::Engine& engine, const Options& options)
             return 2;
         }
     const GameContent& content = *GameContent::Current();
+    if (!options.location.empty()) {
+        std::string error;
+        const auto& settings = engine::BuildSettings::Get();
+        if (const auto sim = engine::LocationSimulation::Parse(options.location, settings.locationFix, error))
+            engine::LocationService::Configure(*sim);
+    }
+    if (!options.scene.empty()) {
+        const int index = engine.IndexOf(options.scene);
+        if (index < 0) {
+            std::string names;
+            for (const engine::SceneEntry& e : engine.BuildList()) names += (names.empty() ? "" : ", ") + e.name;
+            std::cerr << "busdrive: --scene " << options.scene << ": no such scene; the build list has " << names << "\n";
+            return 2;
+        }
+        engine.Start(index);
+        return 0;
+    }
     const bool mission = options.level || options.vehicle || options.freeRide;
     if (!mission) {
         engine.Start(kSplashSceneIndex);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "platform/LocationService.h"
+
 namespace {
 
 // A usage error is one line that says what is wrong; the whole help text would bury it.
@@ -22,6 +24,16 @@ const CLI::Validator kFinite(
     "FINITE");
 
 const CLI::Validator kNotEmpty([](std::string& value) { return value.empty() ? "must not be empty" : ""; }, "");
+
+CLI::Validator LocationCheck()
+{
+    return CLI::Validator(
+        [](std::string& value) {
+            std::string error;
+            return engine::LocationSimulation::Parse(value, {}, error) ? std::string() : error;
+        },
+        "running|initialising[:N]|failed|stopped");
+}
 
 }  // namespace
 
@@ -53,6 +65,9 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    app.add_option("--scene", o.scene, "Start in this scene of the build list, by name");
+    app.add_option("--location", o.location, "Simulated location service: running, initialising[:N], failed or stopped")
+        ->check(LocationCheck());
     app.add_flag("--profile", o.profile, "Print the frame's per-pass timings (median, 95th percentile) at exit");
     try {
         app.parse(argc, argv);
@@ -71,6 +86,8 @@ ParseResult ParseOptions(int argc, char** argv)
     if (o.autopilot && o.freeRide && o.script.empty()) {
         return UsageError("--autopilot plays missions; a free ride has none (use --level N)");
     }
+    if (!o.scene.empty() && (o.level || o.vehicle || o.freeRide || o.campaign))
+        return UsageError("--scene starts a scene as it is; drop --level/--vehicle/--free-ride/--campaign");
     if (o.campaign && (o.level || o.freeRide)) {
         return UsageError("--campaign plays every level; drop --level/--free-ride");
     }

@@ -29,6 +29,8 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool noVsync = false;
+    std::string scene;     // start in this scene of the build list
+    std::string location;  // the simulated location service: running|initialising[:N]|failed|stopped
     bool profile = false;
 };
 

@@ -18,6 +18,7 @@ public:
     static inline const std::string TOTAL_STARS = "TOTAL_STARS";
     static inline const std::string SCORES = "SCORES";
     static inline const std::string CAREER = "CAREER";
+    static inline const std::string GDPR = "GDPR";  // 1 once the player accepted personalised ads
 };
 
 // Booleans are stored as ints and read as true only when exactly 1.

@@ -6,10 +6,16 @@
 //
 //   { "storeApplicationId": "com.example.bus", "publisherName": "Example Games",
 //     "privacyPolicyUrl": "https://example.com/privacy", "adPublisherId": "<32 lower-case hex>",
-//     "rateApplicationId": "com.example.bus", "storeWebDetailsUrl": "https://example.com/details?id=" }
+//     "rateApplicationId": "com.example.bus", "storeWebDetailsUrl": "https://example.com/details?id=",
+//     "ads": { "loadSeconds": 1.5, "failureRate": 0.1, "seed": 7, "networks": ["A", "B"], ... },
+//     "location": { "status": "initialising:3", "latitude": 52.37, "longitude": 4.89, ... } }
+// A damaged member of "ads" or "location" is named and keeps its default; the others still count.
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/AdMediation.h"
+#include "platform/LocationService.h"
 
 namespace engine {
 
@@ -21,6 +27,12 @@ struct BuildSettings {
     // The simple menu flow's rate page: the store's web details page, the application id appended.
     std::string rateApplicationId = "com.busdrive.citybus";
     std::string storeWebDetailsUrl = "https://store.busdrive.example.com/apps/details?id=";
+    // The simulated ad-mediation SDK: load time, failure rate and its seed, ad lengths, networks.
+    AdMediationSettings ads;
+    // The simulated location service: what it settles on after starting, and its fixed fix.
+    std::string location = "running";
+    LocationFix locationFix{52.3676f, 4.9041f, 2.0f, 12.5f, 4.0f, 1767225600.0};
+    LocationSimulation LocationSimulationOf() const;
 
     // The settings of this run: read from SettingsFile() on first use, then kept.
     static const BuildSettings& Get();

@@ -125,12 +125,10 @@ void Engine::Step(float unscaledDelta)
     active->RemoveDestroyed();
     mark();
 
-    // 8. drawing and the immediate-mode GUI
-    if (front) {
-        front->BeginDraw(*active);
-        active->GuiPass();
-        front->EndDraw(*active);
-    }
+    // 8. drawing and the immediate-mode GUI; headless, the GUI pass still runs (it records)
+    if (front) front->BeginDraw(*active);
+    active->GuiPass();
+    if (front) front->EndDraw(*active);
     mark();
 
     // 9. end-of-frame routines; what they destroy goes now too

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/Gui.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -251,6 +252,7 @@ void Scene::LateUpdatePass()
 
 void Scene::GuiPass()
 {
+    Gui::BeginPass();
     const size_t n = guiList.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = guiList[i];

@@ -133,6 +133,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     io.BackendRendererName = "busdrive-gl";
     std::string fontError;
     if (!ui.LoadFonts(fontError)) engine::Log::Error(fontError);
+    guiMeasure = std::make_unique<GuiMeasureGuard>(ui);
     ImGui::StyleColorsDark();
 
     sceneRenderer = std::make_unique<SceneRenderer>();
@@ -526,12 +527,16 @@ void Window::BeginDraw(engine::Scene& scene)
     controls.Draw(back, canvasMapping, ui, TiltSource());
     DrawSaveNotice(front, canvasMapping, ui);
     times.glMs = glMs;
-    // The scene's OnGui pass runs next, into this ImGui frame.
+    // The scene's OnGui pass runs next; what it records is drawn in EndDraw.
+    guiPassStart = Clock::now();
 }
 
 void Window::EndDraw(engine::Scene& /*scene*/)
 {
     double glMs = times.glMs;
+    // The immediate-mode GUI draws over the UI and under the ads' overlays.
+    DrawGuiCommands(ImGui::GetBackgroundDrawList(), engine::Gui::Commands(), canvasMapping, ui);
+    times.guiMs = MsSince(guiPassStart);
     ImGui::Render();
 
     auto t = Clock::now();

@@ -24,6 +24,7 @@
 #include "platform/Input.h"
 #include "render/CanvasMapping.h"
 #include "render/DrivingControls.h"
+#include "render/GuiDrawer.h"
 #include "render/ImGuiGl.h"
 #include "render/SceneGather.h"
 #include "render/ParticleRenderer.h"
@@ -55,6 +56,7 @@ struct WindowSettings {
 struct FrameTimes {
     double cpuMs = 0;  // the render step's time outside GL calls
     double glMs = 0;   // time inside GL calls, buffer swap included
+    double guiMs = 0;  // the immediate-mode GUI pass and its drawing into the draw lists
 };
 
 class Window : public engine::FrontEnd {
@@ -123,6 +125,7 @@ private:
     SceneGather sceneGather;
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
+    std::unique_ptr<GuiMeasureGuard> guiMeasure;
     DrivingControls controls;
     std::unique_ptr<SdlAudio> audio;
     engine::Engine* attached = nullptr;
@@ -152,6 +155,7 @@ private:
 
 
     FrameTimes times;
+    std::chrono::steady_clock::time_point guiPassStart;  // the end of BeginDraw
     std::chrono::steady_clock::time_point drawStart{};
 };
 

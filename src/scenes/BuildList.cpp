@@ -13,6 +13,7 @@ std::vector<engine::SceneEntry> MainBuildList()
         {"SplashScreen", BuildSplashScene},
         {"MainMenu", BuildMenuScene},
         {"GamePlay", BuildGameplayScene},
+        {kAdTestConsoleSceneName, BuildAdTestConsoleScene},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "gameplay/LevelComplete.h"
 #include "gameplay/Player.h"
 #include "gameplay/Timer.h"
+#include "platform/AdMediation.h"
 #include "platform/Scene.h"
 #include "scenes/HudReadouts.h"
 #include "scenes/UiBuilder.h"
@@ -31,6 +32,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     SceneObject& hud = MakeFill(canvas, "GamePlay");
     auto& screen = hud.AddComponent<GamePlayUI>();
     screen.Name = SCREEN_NAME::GAME_PLAY;
+    hud.AddComponent<engine::AdFreeZone>();  // no ad while a mission is driven
 
     // Coin balance, top left.
     SceneObject& coins = MakeRect(hud, "Coins", {20, -20}, {240, 64}, kTopLeft);

@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "scenes/ConsentPanels.h"
 #include "scenes/GameSounds.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/StoreScreen.h"
@@ -47,9 +48,5 @@ void BuildMenuScene(engine::Scene& scene)
 
     // Built after the screens so they draw (and take clicks) above them.
     mainMenu.settingsObject = &BuildSettingsPanel(canvas);
-    // The advertising-consent dialog fills this panel; it starts hidden so the menu is usable
-    // until it does.
-    SceneObject& consent = MakeFill(canvas, "ConsentPanel");
-    consent.SetActive(false);
-    mainMenu.gdprscene = &consent;
+    mainMenu.gdprscene = &BuildConsentPanels(canvas, *mainMenu.settingsObject.Get());
 }

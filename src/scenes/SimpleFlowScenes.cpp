@@ -3,6 +3,7 @@
 #include "scenes/SimpleFlow.h"
 
 #include "core/GameManager.h"
+#include "gameplay/Player.h"
 #include "platform/BuildSettings.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -74,7 +75,8 @@ SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 si
     SceneObject& dialog = MakeFill(canvas, name);
     engine::Image& dim = MakeWash(dialog, "Dim", palette::kDim);
     dim.object().AddComponent<engine::Button>();  // swallows clicks outside the panel
-    MakeImage(dialog, "Panel", {0, 0}, size, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    // Opaque, so the menu's captions do not show through the dialog's text.
+    MakeImage(dialog, "Panel", {0, 0}, size, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
     MakeText(dialog, "Title", title, {0, size.y / 2 - 60}, {size.x - 60, 70}, 44, palette::kPrimary).bold = true;
     dialog.SetActive(false);
     return dialog;
@@ -129,15 +131,15 @@ void BuildSimpleMainMenuScene(engine::Scene& scene)
     MenuButton(panel, "ExitButton", "Exit", {-40, 40}, {240, 72}, palette::kDanger, Call(menu, &GMF_MainMenu::Exit),
                kBottomRight);
 
-    SceneObject& help = MakeDialog(canvas, "HelpScreen", {900, 560}, "HOW TO PLAY");
+    SceneObject& help = MakeDialog(canvas, "HelpScreen", {900, 500}, "HOW TO PLAY");
     MakeText(help, "Body",
              "Pick a bus, then a level.\n"
              "Drive to the pickup point and wait while the passengers board.\n"
              "Take them to the destination before the clock runs out.\n"
              "Arrows or WASD drive, Space is the handbrake, C changes the camera.\n"
-             "Every hurdle you hit damages the bus: twenty hits end the mission.",
-             {0, 0}, {800, 320}, 28, palette::kText);
-    MenuButton(help, "CloseButton", "Close", {0, -220}, {260, 76}, palette::kPrimary, Hide(help));
+             "Every hurdle you hit damages the bus: " + std::to_string(Player::kHurdlesToFail) + " hits end the mission.",
+             {0, 10}, {800, 300}, 28, palette::kText);
+    MenuButton(help, "CloseButton", "Close", {0, -180}, {260, 76}, palette::kPrimary, Hide(help));
     menu.helpScreen = &help;
 
     SceneObject& exit = MakeDialog(canvas, "ExitDialog", {640, 340}, "QUIT THE GAME?");

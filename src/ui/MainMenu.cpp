@@ -1,5 +1,6 @@
 #include "ui/MainMenu.h"
 
+#include "core/AppConstants.h"
 #include "platform/Application.h"
 #include "platform/BuildSettings.h"
 #include "platform/Preferences.h"
@@ -8,7 +9,7 @@
 void MainMenu::OnStart()
 {
     // Consent given in an earlier run: the consent panel stays away. Otherwise it stays as placed.
-    if (engine::Preferences::GetInt("GDPR", 0) == 1)
+    if (engine::Preferences::GetInt(AppConstants::GDPR, 0) == 1)
         if (engine::SceneObject* panel = gdprscene.Get()) panel->SetActive(false);
 }
 

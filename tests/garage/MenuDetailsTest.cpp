@@ -30,6 +30,7 @@ protected:
         GameContent::ResetForTests();
         ASSERT_EQ(GameContent::Load(), "");
         BootList(MainBuildList(), kMenuSceneIndex);
+        Preferences::SetInt(AppConstants::GDPR, 1);  // consent asked before: no dialog over the menu
         Frames(5, kFrame);
     }
     void TearDown() override

@@ -38,6 +38,8 @@ protected:
     void BootMenu(const std::function<void()>& storedBeforeStart = {})
     {
         BootList(MainBuildList(), kMenuSceneIndex);
+        // A player who has answered the consent dialog (tested on its own): it does not cover the menu.
+        Preferences::SetInt(AppConstants::GDPR, 1);
         if (storedBeforeStart) storedBeforeStart();
         Frames(1, kFrame);
     }

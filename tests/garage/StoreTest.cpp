@@ -41,6 +41,8 @@ protected:
     void OpenStore(const std::function<void()>& stored = {}, const std::string& menuButton = "PlayButton")
     {
         BootList(MainBuildList(), kMenuSceneIndex);
+        // A player who has answered the consent dialog: it does not cover the menu.
+        Preferences::SetInt(AppConstants::GDPR, 1);
         Frames(1, kFrame);
         if (stored) stored();
         Click("Canvas/MainMenu/" + menuButton);

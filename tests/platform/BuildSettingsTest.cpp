@@ -96,3 +96,42 @@ TEST(BuildSettingsTest, GetReadsTheFileNamedByTheEnvironmentOnce)
     BuildSettings::ResetForTests();
     std::filesystem::remove_all(dir);
 }
+
+TEST(BuildSettingsTest, ReadsTheAdAndLocationSimulations)
+{
+    Log::Capture log;
+    const BuildSettings s = BuildSettings::Parse(R"({"ads": {"loadSeconds": 2.5, "failureRate": 0.25, "seed": 9,
+        "networks": ["One"], "remoteData": "{}"},
+        "location": {"status": "initialising:3", "latitude": -33.5, "timestamp": 1000}})",
+                                                 "settings.json");
+    EXPECT_FLOAT_EQ(s.ads.loadSeconds, 2.5f);
+    EXPECT_FLOAT_EQ(s.ads.failureRate, 0.25f);
+    EXPECT_EQ(s.ads.seed, 9u);
+    EXPECT_EQ(s.ads.networks, std::vector<std::string>{"One"});
+    const auto sim = s.LocationSimulationOf();
+    EXPECT_EQ(sim.initialisingSeconds, 3);
+    EXPECT_FLOAT_EQ(sim.fix.latitude, -33.5f);
+    EXPECT_EQ(sim.fix.timestamp, 1000);
+    EXPECT_FLOAT_EQ(sim.fix.longitude, kDefaults.locationFix.longitude);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(BuildSettingsTest, ADamagedSimulationMemberIsNamedAndTheRestStillCounts)
+{
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    for (const Case c : {Case{R"({"ads": {"failureRate": 1.5, "seed": 4}})", "ads.failureRate"},
+                         Case{R"({"ads": {"networks": [], "seed": 4}})", "ads.networks"},
+                         Case{R"({"ads": {"colour": 1, "seed": 4}})", "unknown member 'ads.colour'"},
+                         Case{R"({"ads": 3, "location": {"status": "lost"}})", "member 'ads' must be an object"}}) {
+        Log::Capture log;
+        const BuildSettings s = BuildSettings::Parse(c.text, "settings.json");
+        ASSERT_FALSE(log.Lines().empty()) << c.text;
+        EXPECT_NE(log.Lines()[0].text.find(c.logged), std::string::npos) << log.Lines()[0].text;
+        EXPECT_FLOAT_EQ(s.ads.failureRate, kDefaults.ads.failureRate);
+        EXPECT_EQ(s.location, kDefaults.location);
+        if (std::string(c.text).find("seed") != std::string::npos) EXPECT_EQ(s.ads.seed, 4u);
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/Application.h"
 #include "platform/Ui.h"
 #include "render/WindowFixture.h"
 #include "save/GMF_SaveData.h"
@@ -36,6 +37,7 @@ protected:
     {
         WindowFixture::TearDown();
         GameManager::ResetClassFieldsForTests();
+        engine::Application::ResetForTests();  // back to the desktop platform
     }
     bool FramesUntilScene(const std::string& name, int limit = 400)
     {
@@ -88,3 +90,29 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SimpleFlowWindowTest,
                          ::testing::Values(Shape{"Reference", 1280, 720}, Shape{"Wide", 1920, 800},
                                            Shape{"FourByThree", 1024, 768}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On the phone build the back key, pressed on the keyboard, brings up the exit dialog over the menu;
+// its No button, where it is drawn, takes it down again.
+TEST_P(SimpleFlowWindowTest, PhoneBackKeyShowsTheExitDialogAndNoClosesIt)
+{
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    ASSERT_TRUE(FramesUntilScene("MainMenu"));
+    Frames(2);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window->sdlWindow());
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    Frames(3);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frames(2);
+    engine::SceneObject* dialog = eng->ActiveScene().Find("Canvas/ExitDialog");
+    ASSERT_TRUE(dialog->activeInHierarchy());
+    ClickDrawn("Canvas/ExitDialog/NoButton");
+    EXPECT_FALSE(dialog->activeInHierarchy());
+    EXPECT_FALSE(engine::Application::QuitRequested());
+}

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "core/AppConstants.h"
 #include "core/GameManager.h"
 #include "platform/AdsSecondary.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -302,6 +304,8 @@ protected:
         if (!window) return;
         GameManager::ResetClassFieldsForTests();
         Boot(MainBuildList(), kSplashSceneIndex);
+        // A returning player who has answered the consent dialog: the menu is not covered by it.
+        engine::Preferences::SetInt(AppConstants::GDPR, 1);
         for (int i = 0; i < 600 && eng->ActiveScene().name() != "MainMenu"; ++i) Frames(1);
         ASSERT_EQ(eng->ActiveScene().name(), "MainMenu");
         Frames(60);  // panels slide in

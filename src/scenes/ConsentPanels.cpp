@@ -1,0 +1,79 @@
+#include "scenes/ConsentPanels.h"
+
+#include "ads/AdConsentController.h"
+#include "ads/privacypolicyreject.h"
+#include "platform/SceneManager.h"
+#include "scenes/BuildList.h"
+#include "scenes/UiBuilder.h"
+
+namespace {
+
+using namespace ui_build;
+
+constexpr Vector2 kChoice{250, 76};
+
+SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 size, Color wash)
+{
+    SceneObject& panel = MakeFill(canvas, name);
+    // The wash takes every click: the menus underneath wait for an answer.
+    MakeWash(panel, "Wash", wash).object().AddComponent<engine::Button>();
+    MakeImage(panel, "Dialog", {0, 0}, size, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    return panel;
+}
+
+template <class T>
+std::function<void()> Call(const engine::Handle<T>& target, void (T::*method)())
+{
+    return [target, method] {
+        if (T* t = target.Get()) (t->*method)();
+    };
+}
+
+}  // namespace
+
+SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
+{
+    SceneObject& holder = canvas.scene().CreateObject("AdConsent");
+    auto& controller = holder.AddComponent<AdConsentController>();
+    const engine::Handle<AdConsentController> consent = &controller;
+
+    SceneObject& panel = MakeDialog(canvas, "ConsentPanel", {860, 500}, Color(0, 0, 0, 0.7f));
+    MakeText(panel, "Title", "YOUR PRIVACY", {0, 185}, {760, 64}, 46, palette::kPrimary).bold = true;
+    MakeText(panel, "Body",
+             "Ads keep this game free. With your consent our ad partners may use data from this device to show "
+             "ads that suit you. Without it you still see ads, just not chosen for you. You can change your "
+             "choice any time under Settings, Privacy.",
+             {0, 50}, {760, 190}, 26, palette::kText);
+    MakeButton(panel, "AcceptButton", "Accept", {-135, -95}, kChoice, palette::kGood,
+               Call(consent, &AdConsentController::IACCEPT));
+    MakeButton(panel, "RejectButton", "Reject", {135, -95}, kChoice, palette::kDanger,
+               Call(consent, &AdConsentController::RejectGdpr));
+    MakeButton(panel, "PrivacyPolicyButton", "Privacy policy", {-135, -190}, {250, 56}, palette::kSecondary,
+               Call(consent, &AdConsentController::PRIVACYPOLICY));
+    MakeButton(panel, "NotNowButton", "Not now", {135, -190}, {250, 56}, palette::kSecondary,
+               Call(consent, &AdConsentController::NotNowButton));
+
+    SceneObject& reject = MakeDialog(canvas, "ConsentRejectPanel", {720, 340}, Color(0, 0, 0, 0.45f));
+    MakeText(reject, "Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary).bold = true;
+    MakeText(reject, "Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26);
+    MakeButton(reject, "YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,
+               Call(consent, &AdConsentController::yesfromrejectiongdp));
+    MakeButton(reject, "NoButton", "No", {135, -100}, kChoice, palette::kSecondary,
+               Call(consent, &AdConsentController::nofromrejectiongdp));
+    reject.SetActive(false);
+
+    controller.gdprscence = &panel;
+    controller.gdprrejectscence = &reject;
+
+    // The settings panel's entries: the consent dialog again, and the diagnostics screen, in the
+    // bottom corners of its card (the panel itself covers the window; the card is 900x620 in its
+    // middle).
+    engine::Button& privacy = MakeButton(settingsPanel, "PrivacyButton", "Privacy", {-340, -225}, {170, 60},
+                                         palette::kSecondary, nullptr);
+    auto& reopen = privacy.object().AddComponent<privacypolicyreject>();
+    reopen.gdprpolicy = &panel;
+    privacy.AddListener(Call(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
+    MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {340, -225}, {170, 60}, palette::kSecondary,
+               [] { engine::SceneManager::Load(kAdTestConsoleSceneName); });
+    return panel;
+}
