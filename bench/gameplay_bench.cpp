@@ -30,6 +30,7 @@
 
 #include "core/GameManager.h"
 #include "gameplay/GameController.h"
+#include "gameplay/GamePlayUI.h"
 #include "gameplay/Level.h"
 #include "gameplay/Passenger.h"
 #include "platform/Engine.h"
@@ -39,6 +40,7 @@
 #include "platform/PhysicsInternal.h"
 #include "platform/Preferences.h"
 #include "platform/Time.h"
+#include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
@@ -127,6 +129,11 @@ LoadedMission LoadMission()
     m.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     engine::Scene& scene = m.engine->ActiveScene();
+    // The instructions hold game time on the first HUD of a run: closed as a player would.
+    if (GamePlayUI* hud = scene.FindFirst<GamePlayUI>())
+        if (engine::SceneObject* panel = hud->insObj.Get(); panel && panel->activeInHierarchy())
+            if (engine::Transform* ok = panel->transform.Find("OkButton"))
+                if (auto* button = ok->object().GetComponent<engine::Button>()) button->Click();
     m.bus = scene.FindFirst<engine::VehicleController>();
     const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(levelNumber - 1)];
     m.beats = Beats(GameTown().plazas[static_cast<size_t>(record.pickupPlaza)], record.passengers);

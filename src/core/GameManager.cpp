@@ -36,6 +36,12 @@ std::optional<GAME_MODE> GameModeFromName(std::string_view n) { return FromName<
 
 GameManager::GameManager() = default;
 
+void GameManager::SelectVehicle(int number)
+{
+    selectedVehicle = number;
+    gameStatus = GAME_STATUS::GAME_PLAY;
+}
+
 void GameManager::PlayButtonSound() const
 {
     if (engine::AudioSource* sound = buttonSound.Get()) sound->Play();

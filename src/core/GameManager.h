@@ -68,6 +68,8 @@ public:
 
     // Every button handler plays the click once per press.
     void PlayButtonSound() const;
+    // The player chose the bus to play with (its number, 1 for the first): the next mission uses it.
+    void SelectVehicle(int number);
     // A field by its name, as automation scripts read it ("currentLevel", "gameStatus", ...).
     std::optional<std::string> FieldText(std::string_view fieldName) const;
     static void ResetClassFieldsForTests();

@@ -42,7 +42,7 @@ void BusImpacts::OnFixedUpdate()
         const float speed = before.Magnitude();
         if (speed > 0.5f) {
             const float lostKmh = (speed - Vector3::Dot(Flat(velocity), before / speed)) * 3.6f;
-            if (lostKmh >= minImpactKmh && sinceHit >= cooldownSeconds) Hit(lostKmh);
+            if (lostKmh >= minImpactKmh && sinceHit >= cooldownSeconds) Hit(lostKmh, before / speed);
         }
     }
     lastVelocity = velocity;
@@ -50,7 +50,7 @@ void BusImpacts::OnFixedUpdate()
     tracking = true;
 }
 
-void BusImpacts::Hit(float speedLostKmh)
+void BusImpacts::Hit(float speedLostKmh, const Vector3& direction)
 {
     sinceHit = 0;
     ++impacts;
@@ -60,7 +60,7 @@ void BusImpacts::Hit(float speedLostKmh)
         s->volume = std::clamp(speedLostKmh / fullVolumeKmh, 0.15f, 1.0f);
         s->Play();
     }
-    if (onImpact) onImpact(speedLostKmh);
+    if (onImpact) onImpact(object(), speedLostKmh, direction);
 }
 
 void BusImpacts::Describe(nlohmann::ordered_json& out) const

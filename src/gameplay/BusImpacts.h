@@ -12,6 +12,7 @@
 namespace engine {
 class AudioSource;
 class RigidBody;
+class SceneObject;
 }  // namespace engine
 
 class BusImpacts : public engine::Behaviour {
@@ -25,14 +26,15 @@ public:
 
     int impacts = 0;
     float lastImpactKmh = 0;
-    std::function<void(float speedLostKmh)> onImpact;
+    // The hit's travel direction (flat, unit) comes with it, for finding what was hit.
+    std::function<void(engine::SceneObject& bus, float speedLostKmh, const engine::Vector3& direction)> onImpact;
 
     void OnEnable() override;
     void OnFixedUpdate() override;
     void Describe(nlohmann::ordered_json& out) const override;
 
 private:
-    void Hit(float speedLostKmh);
+    void Hit(float speedLostKmh, const engine::Vector3& direction);
 
     engine::Handle<engine::RigidBody> body;
     engine::Vector3 lastVelocity;

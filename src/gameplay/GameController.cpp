@@ -33,11 +33,13 @@ void Place(engine::SceneObject& vehicle, const engine::SceneObject& at)
 
 void GameController::OnCreate() { GameManager::CONTROLLER = this; }
 
-void GameController::FollowPlayer()
+Player* GameController::Activate(engine::SceneObject& vehicle)
 {
-    Player* player = GameManager::player.Get();
+    vehicle.SetActive(true);
+    Player* player = vehicle.GetComponent<Player>();
     if (SmoothFollowCamera* camera = scene().FindFirst<SmoothFollowCamera>(); camera && player)
         camera->target = player->FollowdObject;
+    return player;
 }
 
 void GameController::OnStart()
@@ -53,11 +55,8 @@ void GameController::OnStart()
         return;
     }
     gm.selectedVehicle = InRange(gm.selectedVehicle, vehicles.size(), "Vehicle");
-    if (engine::SceneObject* vehicle = vehicles[static_cast<size_t>(gm.selectedVehicle - 1)].Get())
-        vehicle->SetActive(true);
-    FollowPlayer();
-
-    Player* player = GameManager::player.Get();
+    engine::SceneObject* vehicle = vehicles[static_cast<size_t>(gm.selectedVehicle - 1)].Get();
+    Player* player = vehicle ? Activate(*vehicle) : nullptr;
     if (!player || gm.gameStatus != GAME_STATUS::GAME_PLAY) return;
 
     if (gm.GameMode == GAME_MODE::FREE_RIDE) {
@@ -103,11 +102,9 @@ void GameController::ChangeCar()
     if (gm.selectedVehicle > static_cast<int>(vehicles.size())) gm.selectedVehicle = 1;
     engine::SceneObject* next = vehicles[static_cast<size_t>(gm.selectedVehicle - 1)].Get();
     if (!next) return;
-    next->SetActive(true);
+    Player* player = Activate(*next);
     next->transform.SetPositionAndRotation(position, rotation);
-    FollowPlayer();
-
-    if (Player* player = GameManager::player.Get()) {
+    if (player) {
         if (player->Arrow) player->Arrow->Target = arrowTarget;
         // The new vehicle takes over the mission where the old one left it: with everyone aboard
         // it must still be able to finish at the destination.

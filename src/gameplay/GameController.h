@@ -10,6 +10,8 @@
 
 class Level;
 
+class Player;
+
 class GameController : public engine::Behaviour {
 public:
     std::vector<engine::Handle<Level>> levels;                  // entry n - 1 is level n; all start inactive
@@ -21,5 +23,6 @@ public:
     void ChangeCar();
 
 private:
-    void FollowPlayer();
+    // Activates the bus and gives back its Player (none if it has none); the camera follows it.
+    Player* Activate(engine::SceneObject& vehicle);
 };

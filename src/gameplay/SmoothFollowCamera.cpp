@@ -15,11 +15,16 @@ void SmoothFollowCamera::OnLateUpdate()
     if (!followed) return;
     const float dt = engine::Time::delta;
     const Vector3 targetPosition = followed->transform.position();
+    // A new target (the level's bus on the first frame, a vehicle change) is met from behind at
+    // once, instead of swinging round to it from wherever the camera stood.
+    const bool newTarget = followed != followedLast.Get();
+    followedLast = followed;
 
     const float wantedHeading = followed->transform.eulerAngles().y;
     const float wantedHeight = targetPosition.y + height;
-    const float heading = LerpAngle(transform().eulerAngles().y, wantedHeading, rotationDamping * dt);
-    const float newHeight = Lerp(transform().position().y, wantedHeight, heightDamping * dt);
+    const float heading =
+        LerpAngle(transform().eulerAngles().y, wantedHeading, newTarget ? 1.0f : rotationDamping * dt);
+    const float newHeight = Lerp(transform().position().y, wantedHeight, newTarget ? 1.0f : heightDamping * dt);
 
     Vector3 placed = targetPosition - (Quaternion::Euler(0, heading, 0) * Vector3::Forward()) * distance;
     placed.y = newHeight;

@@ -23,4 +23,7 @@ public:
     // A quarter turn of the followed point; presses during the lock are ignored.
     void ChangeCameraView();
     void ResetChanger();
+
+private:
+    engine::Handle<engine::SceneObject> followedLast;
 };

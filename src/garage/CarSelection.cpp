@@ -50,8 +50,7 @@ void CarSelection::OnSelectButton()
     engine::AdsSecondary::ShowInterstitial();
     GameManager& gm = GameManager::Instance();
     gm.PlayButtonSound();
-    gm.selectedVehicle = carNumber;
-    gm.gameStatus = GAME_STATUS::GAME_PLAY;
+    gm.SelectVehicle(carNumber);
     if (gm.GameMode == GAME_MODE::LEVELS) ShowScreen(SCREEN_NAME::LEVEL_SELECTION);
     else ShowScreen(SCREEN_NAME::LOADING);
 }

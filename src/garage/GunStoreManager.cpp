@@ -100,8 +100,7 @@ void GunStoreManager::BtnController(const std::string& name)
             Preferences::SetInt(kEquipeGun, arrayIndexer);
             Preferences::SetInt(kCurrentGun, arrayIndexer);
             Preferences::SetInt(kUseGameplay, arrayIndexer);
-            gm.selectedVehicle = arrayIndexer + 1;
-            gm.gameStatus = GAME_STATUS::GAME_PLAY;
+            gm.SelectVehicle(arrayIndexer + 1);
             // As the other vehicle screens: the level strip for missions, straight to the loading
             // screen for a free ride.
             ShowScreen(gm.GameMode == GAME_MODE::FREE_RIDE ? SCREEN_NAME::LOADING : SCREEN_NAME::LEVEL_SELECTION);

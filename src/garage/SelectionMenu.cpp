@@ -66,8 +66,7 @@ void SelectionMenu::OnPlayButton()
     gm.PlayButtonSound();
     if (!IsVehicleAvailable(vehicleIndex + 1)) return;  // refused without a word
     HideAllModels();
-    gm.selectedVehicle = vehicleIndex + 1;
-    gm.gameStatus = GAME_STATUS::GAME_PLAY;
+    gm.SelectVehicle(vehicleIndex + 1);
     if (gm.GameMode == GAME_MODE::LEVELS) ShowScreen(SCREEN_NAME::LEVEL_SELECTION);
     else ShowScreen(SCREEN_NAME::LOADING);
 }

@@ -793,8 +793,11 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold)
     // so passengers heading for one door stalled metres short of it. Avoidance and the crowd's
     // own overlap resolution still keep them from walking through each other.
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    // Avoidance samples velocities up to maxSpeed round the one wanted: for an agent that stands
+    // (held, or with nowhere to go) it is the crowd's dearest work for nothing. Walkers still
+    // see it as a neighbour to go round, and overlaps are still pushed apart.
+    if (!hold && a.hasPath()) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -841,7 +844,7 @@ bool NavWorld::Join(NavAgent& agent)
         return false;
     }
     agent.crowdIndex = index;
-    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped};
+    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, agent.moving};
     agent.holding = hold;
     agent.held = FromDt(crowd->getAgent(index)->npos);
     WriteTransform(agent, agent.held, Vector3::Zero());
@@ -854,7 +857,8 @@ bool NavWorld::Join(NavAgent& agent)
 
 void NavWorld::ApplyParams(NavAgent& agent, bool force)
 {
-    const NavAgent::Applied now{agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped};
+    const NavAgent::Applied now{agent.speed,       agent.radius,    agent.height,
+                                agent.acceleration, agent.isStopped, agent.moving};
     if (!force && now == agent.applied) return;
     const bool hold = agent.isStopped || agent.speed <= 0;
     const dtCrowdAgentParams params = MakeParams(agent, hold);

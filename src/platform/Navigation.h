@@ -150,6 +150,7 @@ private:
     struct Applied {
         float speed, radius, height, acceleration;
         bool stopped;
+        bool walking;  // heading somewhere: only then does it take part in obstacle avoidance
         bool operator==(const Applied&) const = default;
     } applied{};
 };

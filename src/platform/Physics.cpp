@@ -23,21 +23,35 @@
 namespace engine {
 
 namespace {
-// Broadphase groups. Kinematic and static things never need contacts with each other, and
-// triggers take no part in the step at all: their overlaps are looked up after it.
+// Broadphase groups. Kinematic and static things never need contacts with each other. Triggers
+// pair with everything solid in the broadphase, so the pair cache holds their candidates, but they
+// take no part in the step (SkipTriggerPairs): their overlaps are looked up after it.
 constexpr int kDynamicGroup = 1;
 constexpr int kStaticGroup = 2;
 constexpr int kKinematicGroup = 4;
 constexpr int kTriggerGroup = 16;
-constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
-constexpr int kStaticMask = kDynamicGroup;
-constexpr int kKinematicMask = kDynamicGroup;
+constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kTriggerGroup;
+constexpr int kStaticMask = kDynamicGroup | kTriggerGroup;
+constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
+constexpr int kTriggerMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
 constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
 constexpr float kMinMass = 1.0e-3f;
 
 PhysicsRecord* RecordOf(const btCollisionObject* o)
 {
     return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+}
+
+bool IsTrigger(const btCollisionObject* o) { return o->getBroadphaseHandle()->m_collisionFilterGroup == kTriggerGroup; }
+
+// The step's narrow phase leaves trigger pairs alone: they raise no contacts, and what they
+// overlap is tested once, after the step, where the poses are final.
+void SkipTriggerPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    if (IsTrigger(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)) ||
+        IsTrigger(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 Pose ObjectPose(const SceneObject& o) { return {o.transform.position(), o.transform.rotation()}; }
@@ -90,6 +104,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<B
 {
     dynamics = &bt->world;
     dynamics->setGravity(ToBt(gravity_));
+    bt->dispatcher.setNearCallback(SkipTriggerPairs);
     // Static things keep their boxes until we move them (PushPoses); only moving bodies need a
     // fresh box every step.
     dynamics->setForceUpdateAllAabbs(false);
@@ -346,7 +361,7 @@ void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
         obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         obj->setWorldTransform(ToBt(pose));
         obj->setUserPointer(&rec);
-        dynamics->addCollisionObject(obj.get(), kTriggerGroup, 0);
+        dynamics->addCollisionObject(obj.get(), kTriggerGroup, kTriggerMask);
         obj->forceActivationState(ISLAND_SLEEPING);  // its box is refreshed when it moves (SyncTriggerPoses)
         rec.object = std::move(obj);
     } else {
@@ -622,11 +637,34 @@ void PhysicsWorld::FindTriggerPairs()
     known.reserve(pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) known[PairKey(*pairs[i].trigger, *pairs[i].other)] = i;
 
+    // Candidates from the broadphase's pair cache: it holds every pair whose bounds overlap (and
+    // a few that did until lately), kept up as things move, instead of a tree query per trigger.
+    std::unordered_map<const btCollisionObject*, std::vector<const btCollisionObject*>> nearby;
+    const btBroadphasePairArray& cached = dynamics->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < cached.size(); ++i) {
+        const auto* a = static_cast<const btCollisionObject*>(cached[i].m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(cached[i].m_pProxy1->m_clientObject);
+        if (IsTrigger(a)) nearby[a].push_back(b);
+        if (IsTrigger(b)) nearby[b].push_back(a);
+    }
+
     std::vector<TriggerPair> started;
     for (auto& ptr : colliders) {
         if (!ptr->trigger || !ptr->object) continue;
+        const auto candidates = nearby.find(ptr->object.get());
+        if (candidates == nearby.end()) continue;
+        const btBroadphaseProxy* self = ptr->object->getBroadphaseHandle();
         TriggerContacts contacts(ptr->object.get(), ptr.get());
-        dynamics->contactTest(ptr->object.get(), contacts);
+        for (const btCollisionObject* o : candidates->second) {
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (!contacts.needsCollision(const_cast<btBroadphaseProxy*>(proxy)) ||
+                !TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
+                continue;
+            dynamics->contactPairTest(ptr->object.get(), const_cast<btCollisionObject*>(o), contacts);
+        }
+        // The cache keeps no useful order: the pairs start in the order the colliders came.
+        std::sort(contacts.found.begin(), contacts.found.end(),
+                  [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
         for (ColliderRecord* other : contacts.found) {
             const auto it = known.find(PairKey(*ptr, *other));
             if (it != known.end()) {

@@ -27,9 +27,29 @@ int Transform::SiblingIndex() const
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
+namespace {
+struct WorldPlacement {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+
+    Vector3 Apply(const Vector3& local) const { return position + rotation * Vector3::Scale(scale, local); }
+};
+
+// Position, rotation and scale together, each level of the chain taken once: asked one at a time,
+// a point's world position costs a walk for every ancestor. The products are the getters' own, in
+// their order, so the results are the same to the bit.
+WorldPlacement PlacementOf(const Transform& t)
+{
+    if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
+    const WorldPlacement up = PlacementOf(*t.parent());
+    return {up.Apply(t.localPosition), up.rotation * t.localRotation, Vector3::Scale(up.scale, t.localScale)};
+}
+}  // namespace
+
 Vector3 Transform::position() const
 {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    return parent_ ? PlacementOf(*parent_).Apply(localPosition) : localPosition;
 }
 
 void Transform::SetPosition(const Vector3& world)
@@ -52,15 +72,13 @@ Vector3 Transform::lossyScale() const
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const
-{
-    return position() + rotation() * Vector3::Scale(lossyScale(), local);
-}
+Vector3 Transform::TransformPoint(const Vector3& local) const { return PlacementOf(*this).Apply(local); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const
 {
-    const Vector3 s = lossyScale();
-    const Vector3 v = rotation().Inverse() * (world - position());
+    const WorldPlacement p = PlacementOf(*this);
+    const Vector3 s = p.scale;
+    const Vector3 v = p.rotation.Inverse() * (world - p.position);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }

@@ -8,6 +8,7 @@
 // Drawing order is canvas sortOrder, then hierarchy order: later siblings draw on top and win clicks.
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Color.h"
@@ -106,10 +107,26 @@ private:
     bool on = true;
 };
 
+// A click listener that calls target.*method(args...) while target lives, and nothing once it is
+// gone: it holds a Handle, never a reference that could dangle.
+template <class T, class C, class... Params, class... Args>
+std::function<void()> Listener(T& target, void (C::*method)(Params...), Args... args)
+{
+    static_assert(std::is_base_of_v<C, T>, "the method must be the target's");
+    return [target = Handle<T>(&target), method, args...] {
+        if (T* t = target.Get()) (t->*method)(args...);
+    };
+}
+
 class Button : public Component {
 public:
     bool interactable = true;
     void AddListener(std::function<void()> listener) { listeners.push_back(std::move(listener)); }
+    template <class T, class C, class... Params, class... Args>
+    void AddListener(T& target, void (C::*method)(Params...), Args... args)
+    {
+        listeners.push_back(Listener(target, method, args...));
+    }
     void RemoveAllListeners() { listeners.clear(); }
     // A button with no listener only takes presses (a modal panel's backdrop): it is not drawn as one.
     bool HasListeners() const { return !listeners.empty(); }

@@ -121,6 +121,32 @@ engine::ClipSamples Horn()
     return s;
 }
 
+// The indicator relay: a dry tick, lower and shorter than the UI's click.
+engine::ClipSamples Tick()
+{
+    engine::ClipSamples s(static_cast<size_t>(engine::kAudioSampleRate * 0.03));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / engine::kAudioSampleRate;
+        s[i] = 0.45f * std::exp(-t * 220) * std::sin(kTwoPi * 950 * t);
+    }
+    return s;
+}
+
+// The doors' air: a short hiss as the leaves move, apart from the boarding passenger's door sound.
+engine::ClipSamples Hiss()
+{
+    engine::ClipSamples s(static_cast<size_t>(engine::kAudioSampleRate * 0.45));
+    Noise noise;
+    float prev = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / engine::kAudioSampleRate;
+        const float n = noise.Next();
+        s[i] = 0.25f * std::min(1.0f, t * 40) * std::exp(-t * 6) * (n - prev);  // high-passed noise
+        prev = n;
+    }
+    return s;
+}
+
 engine::ClipSamples Crash()
 {
     engine::ClipSamples s(static_cast<size_t>(engine::kAudioSampleRate * 0.5));
@@ -144,7 +170,7 @@ void DefineGameSounds()
     };
     static constexpr Maker kClips[] = {
         {"click", Click}, {"engine", Engine}, {"door", Door}, {"music", Music},
-        {"coin", Coin},   {"horn", Horn},     {"crash", Crash},
+        {"coin", Coin},   {"horn", Horn},     {"crash", Crash}, {"indicator", Tick}, {"doors", Hiss},
     };
     for (const Maker& m : kClips) engine::Audio::DefineClip(m.name, m.make);
 }

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "gameplay/BusController.h"
+#include "gameplay/BusDoors.h"
+#include "gameplay/BusLights.h"
 #include "gameplay/BusImpacts.h"
 #include "gameplay/BusRecovery.h"
+#include "gameplay/Damage.h"
 #include "gameplay/EngineSound.h"
 #include "gameplay/Level.h"
 #include "gameplay/LookAtBehaviour.h"
@@ -27,6 +30,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/VehicleSettings.h"
+#include "scenes/BusLook.h"
 #include "scenes/GameContent.h"
 #include "scenes/Town.h"
 
@@ -66,6 +70,30 @@ SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, 
 
 // --- Buses ---
 
+// A hit on a building or the town's wall is a knock on it for the bus's damage bar: the box the
+// bus's leading end ran into, within a little of where the hit happened.
+void KnockOnTown(SceneObject& bus, float, const Vector3& direction)
+{
+    Damage* damage = bus.GetComponent<Damage>();
+    const engine::Transform* body = bus.transform.Find("Body");
+    const auto* hull = body ? body->object().GetComponent<engine::BoxCollider>() : nullptr;
+    if (!damage || !hull) return;
+    const Vector3 front = bus.transform.position() + direction * (hull->size.z * 0.5f + 0.3f);
+    const TownLayout& town = GameTown();
+    struct Group {
+        const std::vector<TownBox>* boxes;
+        const char* path;
+        const char* name;
+    };
+    for (const Group& g : {Group{&town.buildings, "Town/Buildings", "Building"}, Group{&town.walls, "Town/Walls", "Wall"}})
+        for (size_t i = 0; i < g.boxes->size(); ++i)
+            if ((*g.boxes)[i].FootprintDistance(front) < 1.5f)
+                if (SceneObject* hit = bus.scene().Find(std::string(g.path) + "/" + g.name + std::to_string(i))) {
+                    damage->Contact(*hit);
+                    return;
+                }
+}
+
 // The right-hand lane of the road nearest a point, on the side the point is, facing along it.
 bool NearestLane(const Vector3& near, LanePose& pose)
 {
@@ -79,28 +107,6 @@ bool NearestLane(const Vector3& near, LanePose& pose)
     pose.position.y = 0;
     pose.headingDeg = HeadingOf(along * side);
     return true;
-}
-
-Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
-
-void DrawBody(SceneObject& body, const engine::VehicleSettings& s)
-{
-    const float w = s.chassisSize.x, h = s.chassisSize.y, l = s.chassisSize.z, base = s.groundClearance;
-    const Color glass = Color::Hex(0x1f3447), trim = Color::Hex(0x2a2a2e);
-    Mesh(body, Primitive::Box, s.chassisSize, s.color, {0, base + h * 0.5f, 0});
-
-    // One object, several meshes: the parts never move against each other, and every object costs
-    // the frame something whether it moves or not.
-    Mesh(body, Primitive::Box, {w + 0.04f, h * 0.32f, l - 2.2f}, glass, {0, base + h * 0.68f, -0.4f});  // windows
-    Mesh(body, Primitive::Box, {w - 0.2f, h * 0.5f, 0.06f}, glass, {0, base + h * 0.6f, l * 0.5f + 0.02f});
-    Mesh(body, Primitive::Box, {w - 0.4f, h * 0.3f, 0.06f}, glass, {0, base + h * 0.7f, -l * 0.5f - 0.02f});
-    Mesh(body, Primitive::Box, {w + 0.06f, 0.35f, l + 0.12f}, trim, {0, base + 0.2f, 0});  // bumpers
-    Mesh(body, Primitive::Box, {w + 0.05f, 0.18f, l - 0.4f}, Darker(s.color, 0.6f), {0, base + h * 0.42f, 0});
-    for (float side : {-1.0f, 1.0f}) {
-        auto& r = Mesh(body, Primitive::Box, {0.4f, 0.22f, 0.05f}, Color::Hex(0xfff6c8),
-                       {side * (w * 0.5f - 0.35f), base + 0.55f, l * 0.5f + 0.03f});
-        r.unlit = true;
-    }
 }
 
 void DrawArrow(engine::Scene& scene, SceneObject& arrow)
@@ -214,7 +220,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     SceneObject& hull = Child(scene, root, "Body");
     hull.tag = "Player";
     hull.AddComponent<engine::BoxCollider>(s.chassisSize, Vector3(0, s.groundClearance + s.chassisSize.y * 0.5f, 0));
-    DrawBody(hull, s);
+    BuildBusLook(scene, root, hull, s, number);
 
     Child(scene, root, "FollowedObject", {0, 1.5f, 0});
     SceneObject& arrow = Child(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});
@@ -224,11 +230,7 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     SceneObject& doors = Child(scene, root, "Doors");
     for (size_t i = 0; i < s.doors.size(); ++i) {
         SceneObject& door = Child(scene, doors, "Door" + std::to_string(i + 1), s.doors[i]);
-        // The door object marks where people board, beside the body; the leaf is drawn on the body.
-        const float towardsBody = s.doors[i].x > 0 ? -1.0f : 1.0f;
-        const float gap = std::abs(s.doors[i].x) - s.chassisSize.x * 0.5f;
-        Mesh(door, Primitive::Box, {0.06f, s.chassisSize.y * 0.75f, 1.2f}, Color::Hex(0x243240),
-             {towardsBody * (gap - 0.02f), s.groundClearance + s.chassisSize.y * 0.4f, 0});
+        BuildDoorLeaves(scene, door, s);
     }
 
     // The controller moves every object named after a wheel under "Wheels" with its wheel, and the
@@ -250,7 +252,9 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     SceneObject& crash = Child(scene, root, "ImpactSound");
     auto& crashSound = crash.AddComponent<engine::AudioSource>();
     crashSound.clip = "crash";
-    root.AddComponent<BusImpacts>().sound = &crashSound;
+    auto& impacts = root.AddComponent<BusImpacts>();
+    impacts.sound = &crashSound;
+    impacts.onImpact = KnockOnTown;
     SceneObject& engineNoise = Child(scene, root, "EngineSound");
     auto& engineSource = engineNoise.AddComponent<engine::AudioSource>();
     engineSource.clip = "engine";
@@ -258,6 +262,18 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     engineSource.volume = 0.4f;
     root.AddComponent<EngineSound>().source = &engineSource;
     root.AddComponent<BusRecovery>().findLane = NearestLane;
+    auto& doorSound = doors.AddComponent<engine::AudioSource>();
+    doorSound.clip = "doors";
+    root.AddComponent<BusDoors>().sound = &doorSound;
+    auto& lights = root.AddComponent<BusLights>();
+    SceneObject& cab = Child(scene, root, "CabSounds");
+    auto& horn = cab.AddComponent<engine::AudioSource>();
+    horn.clip = "horn";
+    lights.horn = &horn;
+    SceneObject& relay = Child(scene, cab, "Relay");
+    auto& tick = relay.AddComponent<engine::AudioSource>();
+    tick.clip = "indicator";
+    lights.tick = &tick;
 
     root.AddComponent<Player>();
     root.SetActive(false);

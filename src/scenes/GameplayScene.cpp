@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnostics/VeiwTester.h"
+#include "gameplay/CameraViews.h"
 #include "gameplay/GameController.h"
 #include "garage/CashGoldManager.h"
 #include "gameplay/Level.h"
@@ -48,13 +49,18 @@ void BuildCamera(engine::Scene& scene, const TownLayout& town)
     cam.transform.localPosition = town.freeRidePosition + engine::Vector3(0, 5, -10);
     auto& lens = cam.AddComponent<engine::Camera>();
     lens.farClip = 700;
+    // The heading eases more slowly than the default: a tight turn swings the town round the bus
+    // instead of whipping the view. Distance and height stay, so the guidance arrow over the roof
+    // reads clear of the HUD's panels.
     auto& follow = cam.AddComponent<SmoothFollowCamera>();
+    follow.rotationDamping = 2.2f;
     // Buildings must not hide the bus: the view tester pulls the camera in while one is in the way,
     // and lets it back out to the follow camera's own distance.
     auto& viewTester = cam.AddComponent<VeiwTester>();
     viewTester.minimumDistance = kCloseFollowDistance;
     viewTester.maximumDistance = follow.distance;
     cam.AddComponent<MainCamera>();
+    cam.AddComponent<CameraViews>();
 
     engine::SceneObject& sky = scene.CreateObject("Environment");
     sky.AddComponent<engine::Environment>();
@@ -70,14 +76,15 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     FillParent(controls);
     auto& mobile = controls.AddComponent<MobileControls>();
     mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
-    engine::Button& scheme = MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
-                                        [&mobile] { mobile.OnControlsButton(); }, kTopRight, "buttons");
+    engine::Button& scheme =
+        MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
+                   engine::Listener(mobile, &MobileControls::OnControlsButton), kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
     BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
-                       [&camera] { camera.ChangeCameraView(); }, kTopRight, "camera"),
+                       engine::Listener(camera, &SmoothFollowCamera::ChangeCameraView), kTopRight, "camera"),
             engine::Key::C);
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
-               [&controller] { controller.ChangeCar(); }, kTopRight, "bus");
+               engine::Listener(controller, &GameController::ChangeCar), kTopRight, "bus");
     BuildDriveAssists(scene, controls);
 }
 

@@ -50,7 +50,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
 
     // Escape is the phone's back key: it pauses a drive.
     BindKey(MakeButton(hud, "PauseButton", "", {-20, -20}, {72, 72}, palette::kSecondary,
-                       [&screen] { screen.OnPauseButton(); }, kTopRight, "pause"),
+                       engine::Listener(screen, &GamePlayUI::OnPauseButton), kTopRight, "pause"),
             engine::kBackKey);
 
     // Hurdle damage meter, under the coins: whole steps up to the hit that ends the mission.
@@ -65,7 +65,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     // The steering-scheme, camera and bus-change buttons are the driving controls' (DriveControls).
     // Top left, under the meter: the bottom corners belong to the pedals and the wheel.
     engine::Button& refillButton = MakeButton(hud, "RefillButton", "", {20, -150}, {150, 60}, palette::kSecondary,
-                                              [&screen] { screen.RefillTanker(); }, kTopLeft);
+                                              engine::Listener(screen, &GamePlayUI::RefillTanker), kTopLeft);
     MakeImage(refillButton.object(), "Icon", {-46, 0}, {34, 34}, palette::kText, kCenter, engine::Image::Shape::Icon,
               "fuel");
     MakeText(refillButton.object(), "Text", "Refill", {18, 0}, {96, 50}, 24).bold = true;
@@ -96,7 +96,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;
     auto& body = MakeText(instructions, "Body", "", {0, 20}, {700, 150}, 24);
     MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
-               [&instructions] { instructions.SetActive(false); });
+               engine::Listener(instructions, &engine::SceneObject::SetActive, false));
     screen.insObj = &instructions;
     instructions.SetActive(false);
 
@@ -106,7 +106,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
               engine::Image::Shape::RoundedRectangle);
     MakeText(reminder, "Message", "Pick up the passengers first!", {0, 50}, {620, 80}, 36, palette::kPrimary);
     MakeButton(reminder, "CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
-               [&screen] { screen.HideRefillMessage(); });
+               engine::Listener(screen, &GamePlayUI::HideRefillMessage));
     screen.emptyTankMessage = &reminder;
     reminder.SetActive(false);
 
@@ -125,10 +125,12 @@ GamePause& BuildPause(SceneObject& canvas)
     screen.isTimeScaleSetZero = true;
     MakeWash(pause, "Dim", palette::kDim);
     MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
-    MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood, [&screen] { screen.OnResumeButton(); });
+    MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
+               engine::Listener(screen, &GamePause::OnResumeButton));
     MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
-               [&screen] { screen.OnRestartButton(); });
-    MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
+               engine::Listener(screen, &GamePause::OnRestartButton));
+    MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger,
+               engine::Listener(screen, &GamePause::OnMenuButton));
     pause.SetActive(false);
     return screen;
 }
@@ -143,8 +145,9 @@ GameOver& BuildGameOver(SceneObject& canvas)
     MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
     over.AddComponent<GameOverReason>().reason = &MakeText(over, "Reason", "", {0, 90}, {800, 50}, 34, palette::kText);
     MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
-               [&screen] { screen.OnRestartButton(); });
-    MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
+               engine::Listener(screen, &GameOver::OnRestartButton));
+    MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger,
+               engine::Listener(screen, &GameOver::OnMenuButton));
     over.SetActive(false);
     return screen;
 }
@@ -185,9 +188,11 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
              palette::kPrimary, kCenter, engine::Text::Align::Left)
         .bold = true;
     MakeButton(dialogue, "RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,
-               [&screen] { screen.OnRestartButton(); });
-    MakeButton(dialogue, "MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger, [&screen] { screen.OnMenuButton(); });
-    MakeButton(dialogue, "Next", "Next", {230, -180}, {200, 76}, palette::kGood, [&screen] { screen.OnNextButton(); });
+               engine::Listener(screen, &LevelComplete::OnRestartButton));
+    MakeButton(dialogue, "MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger,
+               engine::Listener(screen, &LevelComplete::OnMenuButton));
+    MakeButton(dialogue, "Next", "Next", {230, -180}, {200, 76}, palette::kGood,
+               engine::Listener(screen, &LevelComplete::OnNextButton));
     panel.SetActive(false);
     return screen;
 }

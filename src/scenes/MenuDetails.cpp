@@ -110,17 +110,10 @@ void AddLevelPager(SceneObject& panel, LevelSelection& strip)
 {
     auto& pager = panel.AddComponent<LevelPager>();
     pager.strip = &strip;
-    engine::Handle<LevelPager> self = &pager;
     pager.previousButton = &MakeButton(panel, "PreviousButton", "", {40, -10}, {100, 120}, palette::kSecondary,
-                                       [self] {
-                                           if (LevelPager* p = self.Get()) p->OnPreviousButton();
-                                       },
-                                       kLeft, "arrow_left");
+                                       engine::Listener(pager, &LevelPager::OnPreviousButton), kLeft, "arrow_left");
     pager.nextButton = &MakeButton(panel, "NextButton", "", {-40, -10}, {100, 120}, palette::kSecondary,
-                                   [self] {
-                                       if (LevelPager* p = self.Get()) p->OnNextButton();
-                                   },
-                                   kRight, "arrow_right");
+                                   engine::Listener(pager, &LevelPager::OnNextButton), kRight, "arrow_right");
     pager.dotColor = palette::kDim;
     pager.currentDotColor = palette::kPrimary;
     SceneObject& dots = MakeRect(panel, "PageDots", {0, 118}, {30.0f * static_cast<float>(strip.pageCount), 24}, kBottom);

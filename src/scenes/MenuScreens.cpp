@@ -60,7 +60,7 @@ engine::Button& MakeLink(SceneObject& parent, const std::string& name, const std
     engine::Button& button = MakeButton(parent, name, caption, position, kSmall, palette::kSecondary, nullptr, anchor);
     auto& link = button.object().AddComponent<ScreenLink>();
     link.target = target;
-    button.AddListener([&link] { link.OnClick(); });
+    button.AddListener(link, &ScreenLink::OnClick);
     return button;
 }
 
@@ -77,17 +77,18 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
     title.bold = true;
     menu.titleImage = &title.object();
 
-    MakeButton(panel, "PlayButton", "Play", {0, 50}, kWide, palette::kGood, [&menu] { menu.OnPlayButton(); });
+    MakeButton(panel, "PlayButton", "Play", {0, 50}, kWide, palette::kGood,
+               engine::Listener(menu, &MainMenu::OnPlayButton));
     MakeButton(panel, "FreeRideButton", "Free ride", {0, -50}, kWide, palette::kPrimary,
-               [&menu] { menu.OnFreeRideButton(); });
+               engine::Listener(menu, &MainMenu::OnFreeRideButton));
     MakeButton(panel, "SettingsButton", "Settings", {0, -150}, kWide, palette::kSecondary,
-               [&menu] { menu.OnSettingsButton(); });
+               engine::Listener(menu, &MainMenu::OnSettingsButton));
     MakeButton(panel, "RateUsButton", "Rate us", {40, 40}, kSmall, palette::kSecondary,
-               [&menu] { menu.OnRateUsButton(); }, kBottomLeft);
+               engine::Listener(menu, &MainMenu::OnRateUsButton), kBottomLeft);
     MakeButton(panel, "MoreGamesButton", "More games", {0, 40}, kSmall, palette::kSecondary,
-               [&menu] { menu.OnMoreGamesbutton(); }, kBottom);
-    MakeButton(panel, "ExitButton", "Exit", {-40, 40}, kSmall, palette::kDanger, [&menu] { menu.OnExitButton(); },
-               kBottomRight);
+               engine::Listener(menu, &MainMenu::OnMoreGamesbutton), kBottom);
+    MakeButton(panel, "ExitButton", "Exit", {-40, 40}, kSmall, palette::kDanger,
+               engine::Listener(menu, &MainMenu::OnExitButton), kBottomRight);
 
     // The top bar rides on the main menu, so its star total is read again each time the menu shows.
     SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, 80}, kTop);
@@ -98,7 +99,7 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
     topBar.stars = &MakeText(bar, "Stars", "0", {90, 0}, {140, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
     AddTopBarCoins(bar);
     MakeButton(bar, "PrivacyButton", "Privacy", {-20, 0}, {180, 56}, palette::kSecondary,
-               [&topBar] { topBar.privacy(); }, kRight);
+               engine::Listener(topBar, &UITopBar::privacy), kRight);
     return menu;
 }
 
@@ -144,17 +145,17 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     MakeImage(panel, "Card", {0, 0}, {900, 620}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
     MakeText(panel, "Title", "SETTINGS", {0, 255}, {600, 70}, 48, palette::kPrimary).bold = true;
 
-    settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190, [&settings] { settings.OnSoundIndicatorButton(); },
-                                 settings.soundText);
-    settings.Music = &MakeSwitch(panel, "MusicToggle", "Music", 110, [&settings] { settings.OnMusicIndicatorButton(); },
-                                 settings.musicText);
+    settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
+                                 engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
+    settings.Music = &MakeSwitch(panel, "MusicToggle", "Music", 110,
+                                 engine::Listener(settings, &SettingsMenu::OnMusicIndicatorButton), settings.musicText);
 
     settings.controllerText = &MakeText(panel, "ControlsText", "Steering", {0, 40}, {600, 50}, 30);
     SceneObject& controls = MakeRect(panel, "Controls", {0, -20}, {700, 80});
     const char* schemes[3] = {"Buttons", "Tilt", "Wheel"};
     for (int i = 0; i < 3; ++i)
         MakeChoice(controls, "Scheme" + std::to_string(i + 1), schemes[i], -220.0f + 220.0f * static_cast<float>(i),
-                   [&settings, i] { settings.OnControlsIndicatorButton(i + 1); },
+                   engine::Listener(settings, &SettingsMenu::OnControlsIndicatorButton, i + 1),
                    settings.ControlIndicater[static_cast<size_t>(i)]);
 
     settings.modeText = &MakeText(panel, "ModeText", "Difficulty", {0, -85}, {600, 50}, 30);
@@ -162,11 +163,12 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     const char* levels[3] = {"Easy", "Normal", "Hard"};
     for (int i = 0; i < 3; ++i)
         MakeChoice(modes, "Mode" + std::to_string(i + 1), levels[i], -220.0f + 220.0f * static_cast<float>(i),
-                   [&settings, i] { settings.OnModeIndicatorButton(i + 1); },
+                   engine::Listener(settings, &SettingsMenu::OnModeIndicatorButton, i + 1),
                    settings.ModeIndicater[static_cast<size_t>(i)]);
 
     // One way out: Close. (Back would show the main menu under a panel that stays open.)
-    MakeButton(panel, "MenuButton", "Close", {0, -224}, kSmall, palette::kSecondary, [&settings] { settings.OnMenuButton(); });
+    MakeButton(panel, "MenuButton", "Close", {0, -224}, kSmall, palette::kSecondary,
+               engine::Listener(settings, &SettingsMenu::OnMenuButton));
     panel.SetActive(false);
     return panel;
 }
@@ -183,9 +185,9 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
     showcase.selectionVehicles = std::move(models);
 
     MakeButton(panel, "PreviousButton", "<", {40, 0}, {100, 120}, palette::kSecondary,
-               [&showcase] { showcase.OnNavigatePreviousButton(); }, kLeft, "arrow_left");
+               engine::Listener(showcase, &SelectionMenu::OnNavigatePreviousButton), kLeft, "arrow_left");
     MakeButton(panel, "NextButton", ">", {-40, 0}, {100, 120}, palette::kSecondary,
-               [&showcase] { showcase.OnNavigateNextButton(); }, kRight, "arrow_right");
+               engine::Listener(showcase, &SelectionMenu::OnNavigateNextButton), kRight, "arrow_right");
 
     // A banner between the top buttons: the model stays in view under it.
     SceneObject& lock = MakeRect(panel, "Lock", {0, -128}, {420, 96}, kTop);
@@ -199,11 +201,11 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
 
     // Play sits in the bottom right corner, clear of the turntable; the bus's card takes the middle.
     engine::Button& play = MakeButton(panel, "PlayButton", "Play", {-40, 40}, {280, 84}, palette::kGood,
-                                      [&showcase] { showcase.OnPlayButton(); }, kBottomRight);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary, [&showcase] { showcase.OnBackButton(); },
-               kBottomLeft);
+                                      engine::Listener(showcase, &SelectionMenu::OnPlayButton), kBottomRight);
+    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(showcase, &SelectionMenu::OnBackButton), kBottomLeft);
     MakeButton(panel, "MenuButton", "Menu", {-20, -19}, {160, 72}, palette::kDanger,
-               [&showcase] { showcase.OnMenuButton(); }, kTopRight);
+               engine::Listener(showcase, &SelectionMenu::OnMenuButton), kTopRight);
     AddBusCard(panel, BusInfo::Follows::Showcase, &showcase, {0, 16}, kBottom, play, lock);
     // The grid and the mode selection have no way in from the game's own handlers.
     MakeLink(panel, "GridButton", "All buses", {40, -140}, SCREEN_NAME::CAR_SELECTION, kTopLeft);
@@ -224,7 +226,7 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
         const int column = (car - 1) % 3, row = (car - 1) / 3;
         const Vector2 at{-220.0f + 220.0f * static_cast<float>(column), 105.0f - 210.0f * static_cast<float>(row)};
         SceneObject& button = MakeRect(cars, "Car" + std::to_string(car), at, {200, 190});
-        button.AddComponent<engine::Button>().AddListener([&grid, car] { grid.OnCarSelectButton(car); });
+        button.AddComponent<engine::Button>().AddListener(grid, &CarSelection::OnCarSelectButton, car);
         // Child 0: the normal look, child 1: the selected look.
         MakeImage(button, "Normal", {0, 0}, {200, 190}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
         MakeImage(button, "Selected", {0, 0}, {200, 190}, palette::kPrimary, kCenter,
@@ -249,12 +251,12 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
     grid.lockObject = &lock;
 
     engine::Button& select = MakeButton(panel, "SelectButton", "Select", {0, 40}, kWide, palette::kGood,
-                                        [&grid] { grid.OnSelectButton(); }, kBottom);
+                                        engine::Listener(grid, &CarSelection::OnSelectButton), kBottom);
     AddBusCard(panel, BusInfo::Follows::Grid, nullptr, {330, -60}, kCenter, select, lock);
     MakeButton(panel, "InfoButton", "Showcase", {-40, 40}, kSmall, palette::kSecondary,
-               [&grid] { grid.OnCarInfoButton(); }, kBottomRight);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary, [&grid] { grid.OnBackButton(); },
-               kBottomLeft);
+               engine::Listener(grid, &CarSelection::OnCarInfoButton), kBottomRight);
+    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(grid, &CarSelection::OnBackButton), kBottomLeft);
     return grid;
 }
 
@@ -265,11 +267,12 @@ UIScreen& BuildModeSelectionPanel(SceneObject& canvas)
     auto& mode = MakePanel<ModeSelection>(canvas, "ModeSelection", SCREEN_NAME::MODE_SELECTION);
     SceneObject& panel = mode.object();
     MakeBackdrop(panel, "CHOOSE A MODE");
-    MakeButton(panel, "MissionButton", "Missions", {0, 60}, kWide, palette::kGood, [&mode] { mode.OnMissionButton(); });
+    MakeButton(panel, "MissionButton", "Missions", {0, 60}, kWide, palette::kGood,
+               engine::Listener(mode, &ModeSelection::OnMissionButton));
     MakeButton(panel, "FreeRideButton", "Free ride", {0, -50}, kWide, palette::kPrimary,
-               [&mode] { mode.OnFreeRideButton(); });
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary, [&mode] { mode.OnBackButton(); },
-               kBottomLeft);
+               engine::Listener(mode, &ModeSelection::OnFreeRideButton));
+    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(mode, &ModeSelection::OnBackButton), kBottomLeft);
     return mode;
 }
 
@@ -298,7 +301,7 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
         face.shape = engine::Image::Shape::RoundedRectangle;
         face.sprite = "level_locked";
         button.AddComponent<LevelItem>().normalSprite = "level_open";
-        button.AddComponent<engine::Button>().AddListener([&levels, level] { levels.OnLevelButton(level); });
+        button.AddComponent<engine::Button>().AddListener(levels, &LevelSelection::OnLevelButton, level);
         // Child 0: the lock; child 1: the three-star mark; "Stars": the three stars, in order.
         MakeImage(button, "Lock", {130, -130}, {60, 60}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
         MakeImage(button, "ThreeStarMark", {-14, -14}, {56, 56}, palette::kStar, kTopRight, engine::Image::Shape::Icon,
@@ -320,8 +323,8 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
     info.SetEnabled(false);
     info.object().AddComponent<LevelSwipeInput>().infoText = &info;
     AddLevelPager(panel, levels);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary, [&levels] { levels.OnBackButton(); },
-               kBottomLeft);
+    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(levels, &LevelSelection::OnBackButton), kBottomLeft);
     return levels;
 }
 

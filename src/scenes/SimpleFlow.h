@@ -3,8 +3,6 @@
 // 0 "SplashScreen", 1 "MainMenu", 2 "LevelSelection", 3 "PlayerSelection", 4 "GamePlay" (the main
 // flow's gameplay scene).
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/Handle.h"

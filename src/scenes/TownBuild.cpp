@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "gameplay/Damage.h"
 #include "platform/Physics.h"
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
@@ -23,6 +24,9 @@ using engine::Vector3;
 
 namespace {
 
+// Buildings and walls count as knocks when a bus hits one (the hit is found by the bus's impacts;
+// the group's one mesh collider has no tag, so a trigger touching it counts nothing).
+constexpr const char* kKnockableTag = Damage::kKnockTag;
 constexpr float kGroundHalf = 270;  // past the walls, so nothing at the edge stands over a void
 constexpr int kGroundTiles = 10;
 
@@ -70,12 +74,13 @@ struct SolidMesh {
     }
 };
 
-void Solid(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling,
-           SolidMesh& solids)
+SceneObject& Solid(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box,
+                   Vector2 tiling, SolidMesh& solids)
 {
     SceneObject& o = Place(scene, parent, name, box);
     Draw(o, box, tiling);
     solids.AddBox(box.center, box.size, box.heading);
+    return o;
 }
 
 void Flat(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box, Vector2 tiling)
@@ -165,7 +170,8 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     k = 0;
     SolidMesh buildingSolids;
     for (const TownBox& b : layout.buildings)
-        Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4}, buildingSolids);
+        Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4}, buildingSolids).tag =
+            kKnockableTag;
     buildingSolids.AttachTo(buildings);
 
     SceneObject& trees = scene.CreateObject("Trees", &town);
@@ -190,7 +196,8 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     k = 0;
     SolidMesh wallSolids;
     for (const TownBox& b : layout.walls)
-        Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1}, wallSolids);
+        Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1}, wallSolids).tag =
+            kKnockableTag;
     wallSolids.AttachTo(walls);
 
     SceneObject& plazas = scene.CreateObject("Plazas", &town);

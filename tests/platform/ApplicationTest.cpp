@@ -59,7 +59,11 @@ TEST_F(OpenerFixture, TheOpenerGetsTheAddressAsOneArgumentAndIsReaped)
     ASSERT_TRUE(Application::OpenUrl(url));
     ASSERT_TRUE(Application::OpenUrl("market://details?id=com.example.bus"));
     EXPECT_EQ(Application::WaitForChildren(), 2);
-    EXPECT_EQ(Args(), url + "\nmarket://details?id=com.example.bus\n");
+    // The two openers run at once: either may write first.
+    const std::string args = Args();
+    EXPECT_TRUE(args == url + "\nmarket://details?id=com.example.bus\n" ||
+                args == "market://details?id=com.example.bus\n" + url + "\n")
+        << args;
     EXPECT_FALSE(fs::exists(dir / "ran")) << "no shell read the address";
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "no child left, not even a zombie";

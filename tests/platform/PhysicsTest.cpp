@@ -258,6 +258,49 @@ TEST_F(PhysicsFixture, AStaticColliderInATriggerRaisesNothing)
     EXPECT_TRUE(zoneLog->order.empty());
 }
 
+// What code moves, the pairs follow at the next step: a zone carried onto a body at rest and taken
+// far off in one jump, and a static wall put into and out of a trigger that rides a body.
+TEST_F(PhysicsFixture, ATriggerMovedByCodeMeetsAndLeavesABodyAtRest)
+{
+    BootTriggerScene();
+    MoveTo(-5);
+    for (int round = 1; round <= 2; ++round) {
+        zone->transform.SetPosition({-5, 0, 0});
+        Frames(3, kFrame);
+        EXPECT_EQ(zoneLog->enter["MoverBody"], round);
+        EXPECT_EQ(moverLog->enter["Zone"], round);
+        EXPECT_EQ(zoneLog->stay["MoverBody"], 2 * round);
+        zone->transform.SetPosition({100, 0, 0});
+        engine->Step(kFrame);
+        EXPECT_EQ(zoneLog->exit["MoverBody"], round);
+        EXPECT_EQ(bodyLog->exit["Zone"], round);
+        EXPECT_EQ(world().triggerPairCount(), 0u);
+    }
+}
+
+TEST_F(PhysicsFixture, AStaticWallMovedByCodeMeetsATriggerOnABody)
+{
+    BootTriggerScene();
+    SceneObject& sensor = scene().CreateObject("Sensor", mover);
+    sensor.AddComponent<BoxCollider>(Vector3(2, 2, 2)).isTrigger = true;
+    TriggerLog& sensorLog = sensor.AddComponent<TriggerLog>();
+    SceneObject& wall = scene().CreateObject("Wall");
+    wall.transform.localPosition = {50, 0, 0};
+    wall.AddComponent<BoxCollider>(Vector3(1, 1, 1));
+    TriggerLog& wallLog = wall.AddComponent<TriggerLog>();
+    MoveTo(-5);
+    EXPECT_TRUE(sensorLog.order.empty());
+    wall.transform.SetPosition({-5, 0, 1.2f});  // in the sensor, clear of the mover's own box
+    Frames(2, kFrame);
+    EXPECT_EQ(sensorLog.order, (std::vector<std::string>{"enter:Wall", "stay:Wall"}));
+    EXPECT_EQ(wallLog.enter["Sensor"], 1);
+    wall.transform.SetPosition({-5, 0, 50});
+    engine->Step(kFrame);
+    EXPECT_EQ(sensorLog.exit["Wall"], 1);
+    EXPECT_EQ(wallLog.exit["Sensor"], 1);
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
 // --- Ray casts ---
 
 TEST_F(PhysicsFixture, RayHitsTheFirstColliderInItsWay)

@@ -1,0 +1,64 @@
+#include "gameplay/BusDoors.h"
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/Passenger.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+
+void BusDoors::OnEnable()
+{
+    // A bus driven off with its doors open (a vehicle change mid-boarding) comes back closed.
+    const engine::Transform* group = transform().Find("Doors");
+    doors.assign(group ? static_cast<size_t>(group->childCount()) : 0u, Door{});
+    if (group)
+        for (size_t i = 0; i < doors.size(); ++i)
+            if (auto* a = group->GetChild(static_cast<int>(i))->object().GetComponent<engine::Animator>())
+                a->SetBool("IsOpen", false);
+}
+
+bool BusDoors::AnyOpen() const
+{
+    for (const Door& d : doors)
+        if (d.open) return true;
+    return false;
+}
+
+void BusDoors::Set(size_t index, bool open)
+{
+    if (doors[index].open == open) return;
+    doors[index].open = open;
+    if (const engine::Transform* group = transform().Find("Doors"))
+        if (auto* a = group->GetChild(static_cast<int>(index))->object().GetComponent<engine::Animator>())
+            a->SetBool("IsOpen", open);
+    if (engine::AudioSource* s = sound.Get()) s->Play();
+}
+
+void BusDoors::OnUpdate()
+{
+    const engine::Transform* group = transform().Find("Doors");
+    if (!group || doors.empty()) return;
+    // Only passengers on their way to a bus open doors; the ones still waiting at the stop do not.
+    std::vector<engine::Vector3> walking;
+    for (Passenger* p : scene().FindAll<Passenger>())
+        if (p->CurrentState == AI_STATE::WALK) walking.push_back(p->transform().position());
+    const float dt = engine::Time::delta;
+    for (size_t i = 0; i < doors.size(); ++i) {
+        const engine::Vector3 at = group->GetChild(static_cast<int>(i))->position();
+        bool wanted = false;
+        for (const engine::Vector3& p : walking) wanted = wanted || engine::Vector3::Distance(p, at) <= reachMeters;
+        Door& d = doors[i];
+        d.sinceWanted = wanted ? 0.0f : d.sinceWanted + dt;
+        if (wanted) Set(i, true);
+        else if (d.open && d.sinceWanted >= closeDelaySeconds) Set(i, false);
+    }
+}
+
+void BusDoors::Describe(nlohmann::ordered_json& out) const
+{
+    auto& list = out["doorsOpen"] = nlohmann::ordered_json::array();
+    for (const Door& d : doors) list.push_back(d.open);
+}

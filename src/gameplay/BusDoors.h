@@ -1,0 +1,34 @@
+#pragma once
+// The bus's doors open as a passenger walks up to them and close once nobody is coming: each door
+// object ("Doors" children) carries an Animator whose "IsOpen" the leaves (AnimatedPart) follow,
+// and the doors hiss as they move.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class BusDoors : public engine::Behaviour {
+public:
+    float reachMeters = 3.5f;       // a walking passenger this close to a door opens it
+    float closeDelaySeconds = 1.0f;  // after the last one has gone in
+    engine::Handle<engine::AudioSource> sound;
+
+    bool IsOpen(size_t door) const { return door < doors.size() && doors[door].open; }
+    bool AnyOpen() const;
+
+    void OnEnable() override;
+    void OnUpdate() override;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    struct Door {
+        bool open = false;
+        float sinceWanted = 1e9f;
+    };
+    void Set(size_t index, bool open);
+    std::vector<Door> doors;
+};

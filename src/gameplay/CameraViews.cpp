@@ -1,0 +1,86 @@
+#include "gameplay/CameraViews.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/GameManager.h"
+#include "gameplay/Player.h"
+#include "gameplay/SmoothFollowCamera.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Rendering.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+// The chase view looks at a point this high over the bus's origin: the roof, not the wheels.
+constexpr float kChaseLookHeight = 2.0f;
+}  // namespace
+
+const char* CameraViews::NameOf(CameraView v)
+{
+    switch (v) {
+    case CameraView::Driver: return "Driver";
+    case CameraView::Chase: return "Chase";
+    default: return "Follow";
+    }
+}
+
+void CameraViews::OnStart()
+{
+    follow = object().GetComponent<SmoothFollowCamera>();
+    lens = object().GetComponent<engine::Camera>();
+    Apply();
+}
+
+void CameraViews::NextView() { SetView(static_cast<CameraView>((static_cast<int>(view) + 1) % 3)); }
+
+void CameraViews::SetView(CameraView next)
+{
+    view = next;
+    Apply();
+}
+
+void CameraViews::Apply()
+{
+    if (SmoothFollowCamera* f = follow.Get()) f->SetEnabled(view == CameraView::Follow);
+    if (engine::Camera* c = lens.Get())
+        c->fieldOfView = view == CameraView::Driver ? driverFieldOfView : followFieldOfView;
+    if (engine::SceneObject* d = dashboard.Get()) d->SetActive(view == CameraView::Driver);
+}
+
+engine::SceneObject* CameraViews::Bus() const
+{
+    Player* player = GameManager::player.Get();
+    return player ? &player->object() : nullptr;
+}
+
+void CameraViews::OnUpdate()
+{
+    if (engine::Input::GetKeyDown(engine::Key::V)) NextView();
+}
+
+void CameraViews::OnLateUpdate()
+{
+    engine::SceneObject* bus = Bus();
+    if (!bus || view == CameraView::Follow) return;
+    const engine::Transform& t = bus->transform;
+    if (view == CameraView::Driver) {
+        const engine::Transform* seat = t.Find("DriverSeat");
+        transform().SetPositionAndRotation(seat ? seat->position() : t.position() + Vector3(0, 2, 0), t.rotation());
+        return;
+    }
+    // High behind the bus, easing only its heading so the town turns smoothly under it.
+    const float dt = engine::Time::delta;
+    const float heading =
+        engine::Mathf::LerpAngle(transform().eulerAngles().y, t.eulerAngles().y, chaseDamping * dt);
+    const Vector3 target = t.position();
+    Vector3 placed = target - (Quaternion::Euler(0, heading, 0) * Vector3::Forward()) * chaseDistance;
+    placed.y = target.y + chaseHeight;
+    transform().SetPosition(placed);
+    transform().LookAt(target + Vector3(0, kChaseLookHeight, 0), Vector3::Up());
+}
+
+void CameraViews::Describe(nlohmann::ordered_json& out) const { out["view"] = NameOf(view); }

@@ -1,0 +1,46 @@
+#pragma once
+// The view switch of the drive (key V, the HUD's view button, the pad's shoulder): the follow
+// camera, the driver's seat with the dashboard, and a high chase view, in turn.
+//
+// On the gameplay camera beside SmoothFollowCamera, which it switches off outside the follow
+// view. The driver's view sits at the driven bus's child "DriverSeat" and looks along the bus.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/SceneObject.h"
+
+class SmoothFollowCamera;
+namespace engine {
+class Camera;
+}
+
+enum class CameraView { Follow = 0, Driver = 1, Chase = 2 };
+
+class CameraViews : public engine::Behaviour {
+public:
+    CameraView view = CameraView::Follow;
+    float followFieldOfView = 60;
+    float driverFieldOfView = 70;
+    float chaseDistance = 20;  // behind the bus, metres
+    float chaseHeight = 11;    // above it
+    float chaseDamping = 3;    // per second, heading and place
+    engine::Handle<engine::SceneObject> dashboard;  // shown in the driver's view only
+
+    void NextView();
+    void SetView(CameraView next);
+    static const char* NameOf(CameraView v);
+
+    void OnStart() override;
+    void OnUpdate() override;
+    // Runs after SmoothFollowCamera's (it is added after it), so in its views it has the last word.
+    void OnLateUpdate() override;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    void Apply();
+    engine::SceneObject* Bus() const;
+
+    engine::Handle<SmoothFollowCamera> follow;
+    engine::Handle<engine::Camera> lens;
+};

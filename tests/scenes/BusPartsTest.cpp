@@ -1,0 +1,193 @@
+// The bus as the gameplay scene builds it: doors that open for people walking up and close after
+// them, the lamps and the horn, and the views of the camera from the first frame of a level.
+#include <gtest/gtest.h>
+
+#include "gameplay/BusDoors.h"
+#include "gameplay/BusLights.h"
+#include "gameplay/CameraViews.h"
+#include "gameplay/Passenger.h"
+#include "gameplay/Player.h"
+#include "gameplay/SmoothFollowCamera.h"
+#include "platform/AnimatedPart.h"
+#include "platform/Audio.h"
+#include "platform/Input.h"
+#include "platform/Rendering.h"
+#include "platform/Vehicle.h"
+#include "scenes/BuildList.h"
+#include "scenes/GameContent.h"
+#include "scenes/GameplayContent.h"
+#include "support/DrivingGround.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 64;
+
+class BusPartsTest : public GameFixture {
+protected:
+    std::vector<VehicleSettings> buses = LoadBuses();
+    SceneObject* bus = nullptr;
+    SceneObject* walker = nullptr;
+
+    void BootBus(int number)
+    {
+        Boot({[&](Scene& s) {
+            AddGameManager(s);
+            AddGround(s);
+            SceneObject& vehicles = s.CreateObject("Vehicles");
+            bus = &BuildBus(s, vehicles, buses[static_cast<size_t>(number - 1)], number, {0, 0, 0}, 0);
+            walker = &s.CreateObject("Walker");
+            walker->AddComponent<Passenger>();
+            walker->transform.localPosition = {30, 0, 0};
+        }});
+        bus->SetActive(true);
+        Frames(30, kFrame);
+    }
+    SceneObject& Door(int i) const { return bus->transform.Find("Doors")->GetChild(i)->object(); }
+    float LeafOffset(int door) const
+    {
+        const Transform* leaf = Door(door).transform.Find("LeafFront");
+        return leaf ? leaf->localPosition.z - 0.31f : -1;
+    }
+};
+
+TEST_F(BusPartsTest, ADoorOpensForSomeoneWalkingUpAndClosesAfterThem)
+{
+    BootBus(2);
+    auto* doors = bus->GetComponent<BusDoors>();
+    ASSERT_NE(doors, nullptr);
+    EXPECT_FALSE(doors->AnyOpen());
+    const Vector3 front = Door(0).transform.position();
+    walker->transform.localPosition = front + Vector3(2, 0, 0);
+    Frames(64, kFrame);
+    EXPECT_FALSE(doors->AnyOpen()) << "someone only waiting nearby opens nothing";
+
+    walker->GetComponent<Passenger>()->CurrentState = AI_STATE::WALK;
+    Frames(2, kFrame);
+    EXPECT_TRUE(doors->IsOpen(0));
+    EXPECT_FALSE(doors->IsOpen(1)) << "the rear door is too far";
+    EXPECT_TRUE(Door(0).GetComponent<Animator>()->GetBool("IsOpen"));
+    EXPECT_EQ(Audio::PlayCount("doors"), 1);
+    Frames(64, kFrame);
+    EXPECT_NEAR(LeafOffset(0), 0.56f, 0.01f) << "the leaf slid open";
+    EXPECT_NEAR(Door(0).transform.Find("LeafFront")->object().GetComponent<AnimatedPart>()->openAmount(), 1.0f, 1e-4f);
+
+    scene().Destroy(*walker);  // boarded
+    Frames(32, kFrame);
+    EXPECT_TRUE(doors->IsOpen(0)) << "doors wait a moment after the last one";
+    Frames(64 + 64, kFrame);
+    EXPECT_FALSE(doors->IsOpen(0));
+    EXPECT_NEAR(LeafOffset(0), 0.0f, 0.01f);
+    EXPECT_EQ(Audio::PlayCount("doors"), 2);
+}
+
+TEST_F(BusPartsTest, IndicatorsBlinkHornSoundsHeadlightsAndBrakeLightsLight)
+{
+    BootBus(1);
+    auto* lights = bus->GetComponent<BusLights>();
+    ASSERT_NE(lights, nullptr);
+    auto lamp = [&](const char* name) {
+        return bus->transform.Find("Lamps")->Find(name)->object().GetComponent<MeshRenderer>()->color;
+    };
+    const Color leftOff = lamp("IndicatorFL");
+    auto press = [&](Key k) {
+        Input::SetKey(k, true);
+        Frames(1, kFrame);
+        Input::SetKey(k, false);
+        Frames(1, kFrame);
+    };
+    press(Key::Q);
+    EXPECT_EQ(lights->indicator, Indicator::Left);
+    int lit = 0, ticks = Audio::PlayCount("indicator");
+    for (int i = 0; i < 128; ++i) {  // two seconds
+        engine->Step(kFrame);
+        lit += lights->IndicatorLit() ? 1 : 0;
+    }
+    EXPECT_NEAR(lit, 64, 4) << "lit half the time";
+    EXPECT_GE(Audio::PlayCount("indicator") - ticks, 5) << "the relay ticks with the blinks";
+    EXPECT_EQ(lamp("IndicatorFR"), leftOff) << "the right side stays dark";
+    press(Key::E);
+    EXPECT_EQ(lights->indicator, Indicator::Right);
+    press(Key::E);
+    EXPECT_EQ(lights->indicator, Indicator::Off);
+
+    press(Key::H);
+    EXPECT_EQ(Audio::PlayCount("horn"), 1);
+    const Color headOff = lamp("HeadL");
+    press(Key::L);
+    EXPECT_TRUE(lights->headlights);
+    EXPECT_NE(lamp("HeadL"), headOff);
+    EXPECT_TRUE(bus->transform.Find("Lamps")->Find("Beams")->object().activeSelf());
+
+    const Color tail = lamp("TailL");
+    bus->GetComponent<VehicleController>()->SetProgrammaticInput({0, 1, 0, false});
+    Frames(4, kFrame);
+    EXPECT_NE(lamp("TailL"), tail) << "brake lights";
+}
+
+// --- The camera's views on the real gameplay scene ---
+
+class CameraViewsTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        GameContent::ResetForTests();
+        ASSERT_EQ(GameContent::Load(), "");
+    }
+    void TearDown() override
+    {
+        GameFixture::TearDown();
+        GameContent::ResetForTests();
+    }
+};
+
+TEST_F(CameraViewsTest, TheLevelStartsBehindTheBusAndVCyclesFollowDriverChase)
+{
+    BootList(MainBuildList(), kGameplaySceneIndex);
+    GameManager::Instance().currentLevel = 2;  // its bus starts facing east, the camera north
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    Frames(2, kFrame);
+    Player* player = GameManager::player.Get();
+    ASSERT_NE(player, nullptr);
+    SceneObject* cam = scene().Find("Main Camera");
+    ASSERT_NE(cam, nullptr);
+    auto* views = cam->GetComponent<CameraViews>();
+    auto* follow = cam->GetComponent<SmoothFollowCamera>();
+    const Transform& bus = player->transform();
+    auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z).Normalized(); };
+    EXPECT_GT(Vector3::Dot(flat(cam->transform.forward()), flat(bus.forward())), 0.99f)
+        << "the first frames look along the bus";
+
+    auto pressV = [&] {
+        Input::SetKey(Key::V, true);
+        Frames(1, kFrame);
+        Input::SetKey(Key::V, false);
+        Frames(1, kFrame);
+    };
+    SceneObject* dash = views->dashboard.Get();
+    ASSERT_NE(dash, nullptr);
+    EXPECT_FALSE(dash->activeSelf());
+
+    pressV();
+    EXPECT_EQ(views->view, CameraView::Driver);
+    EXPECT_FALSE(follow->enabled());
+    EXPECT_TRUE(dash->activeSelf());
+    EXPECT_LT(Vector3::Distance(cam->transform.position(), bus.Find("DriverSeat")->position()), 0.01f);
+    EXPECT_GT(Vector3::Dot(cam->transform.forward(), bus.forward()), 0.999f);
+
+    pressV();
+    EXPECT_EQ(views->view, CameraView::Chase);
+    EXPECT_FALSE(dash->activeSelf());
+    EXPECT_GT(cam->transform.position().y - bus.position().y, 9.0f) << "high above the bus";
+
+    pressV();
+    EXPECT_EQ(views->view, CameraView::Follow);
+    EXPECT_TRUE(follow->enabled());
+    follow->ChangeCameraView();  // the quarter-turn button still works in the follow view
+    EXPECT_FALSE(follow->isReadyToChange);
+}
+
+}  // namespace
