@@ -167,8 +167,9 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
                    settings.ModeIndicater[static_cast<size_t>(i)]);
 
     // One way out: Close. (Back would show the main menu under a panel that stays open.)
-    MakeButton(panel, "MenuButton", "Close", {0, -224}, kSmall, palette::kSecondary,
-               engine::Listener(settings, &SettingsMenu::OnMenuButton));
+    BindKey(MakeButton(panel, "MenuButton", "Close", {0, -224}, kSmall, palette::kSecondary,
+               engine::Listener(settings, &SettingsMenu::OnMenuButton)),
+            engine::kBackKey);
     panel.SetActive(false);
     return panel;
 }
@@ -202,8 +203,9 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
     // Play sits in the bottom right corner, clear of the turntable; the bus's card takes the middle.
     engine::Button& play = MakeButton(panel, "PlayButton", "Play", {-40, 40}, {280, 84}, palette::kGood,
                                       engine::Listener(showcase, &SelectionMenu::OnPlayButton), kBottomRight);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(showcase, &SelectionMenu::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(showcase, &SelectionMenu::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     MakeButton(panel, "MenuButton", "Menu", {-20, -19}, {160, 72}, palette::kDanger,
                engine::Listener(showcase, &SelectionMenu::OnMenuButton), kTopRight);
     AddBusCard(panel, BusInfo::Follows::Showcase, &showcase, {0, 16}, kBottom, play, lock);
@@ -255,8 +257,9 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
     AddBusCard(panel, BusInfo::Follows::Grid, nullptr, {330, -60}, kCenter, select, lock);
     MakeButton(panel, "InfoButton", "Showcase", {-40, 40}, kSmall, palette::kSecondary,
                engine::Listener(grid, &CarSelection::OnCarInfoButton), kBottomRight);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(grid, &CarSelection::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(grid, &CarSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return grid;
 }
 
@@ -271,8 +274,9 @@ UIScreen& BuildModeSelectionPanel(SceneObject& canvas)
                engine::Listener(mode, &ModeSelection::OnMissionButton));
     MakeButton(panel, "FreeRideButton", "Free ride", {0, -50}, kWide, palette::kPrimary,
                engine::Listener(mode, &ModeSelection::OnFreeRideButton));
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(mode, &ModeSelection::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(mode, &ModeSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return mode;
 }
 
@@ -323,8 +327,9 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
     info.SetEnabled(false);
     info.object().AddComponent<LevelSwipeInput>().infoText = &info;
     AddLevelPager(panel, levels);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(levels, &LevelSelection::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(levels, &LevelSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return levels;
 }
 
