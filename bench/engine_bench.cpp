@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Engine.h"
+#include "platform/FrameProfile.h"
 #include "platform/Preferences.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
@@ -75,5 +76,19 @@ void BM_RoutineResume(benchmark::State& state)
 BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// What the always-on frame timing adds to every frame: a mark at each pass boundary and the
+// record of the frame.
+void BM_FrameProfileMarks(benchmark::State& state)
+{
+    engine::FrameProfile profile;
+    for (auto _ : state) {
+        engine::FrameProfile::Marks marks;
+        for (auto& m : marks) m = engine::FrameProfile::Ticks();
+        profile.Record(marks);
+        benchmark::DoNotOptimize(marks);
+    }
+}
+BENCHMARK(BM_FrameProfileMarks)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,13 @@
-// The gameplay scene under load: the largest level with its bus driving and every passenger
-// walking, headless. Three figures:
+// The gameplay scene under load: the largest level with its bus driving, every passenger walking,
+// its street props and parking bay out, headless; /0 without fires, /100 with a hundred fires
+// burning (copies of the damage bar's fire template, as a long run of knocks leaves them).
 //   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us)
 //   EngineVersusBare  the same frames against the same bodies and agents in a bare Bullet world and
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
-//                     medians (target <= 1.3)
+//                     medians (target <= 1.3; the fires are engine work, the bare world has none)
+//   FiresAlone        a hundred fires in an empty scene: what the emitters cost on their own
 //   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms)
+// GameplayFrame also prints the engine's per-pass table of its frames on stderr.
 //
 //   ./bench_gameplay_bench --benchmark_repetitions=1
 //
@@ -36,6 +39,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
+#include "platform/Particles.h"
 #include "platform/Physics.h"
 #include "platform/PhysicsInternal.h"
 #include "platform/Preferences.h"
@@ -45,6 +49,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
+#include "scenes/StreetProps.h"
 #include "scenes/Town.h"
 
 using engine::Vector3;
@@ -113,7 +118,20 @@ struct LoadedMission {
     double loadMs = 0;
 };
 
-LoadedMission LoadMission()
+// Copies of the fire template strewn around a point, the way knocks along a drive leave them.
+void LightFires(engine::Scene& scene, const Vector3& around, int count)
+{
+    engine::SceneObject* fire = scene.Find("Effects/FireOnDamage");
+    if (!fire) return;
+    for (int i = 0; i < count; ++i) {
+        const float angle = static_cast<float>(i) * 2.39996f;  // golden angle: an even spread
+        const float radius = 6.0f + static_cast<float>(i % 25) * 2.5f;
+        const Vector3 at = around + Vector3(std::cos(angle) * radius, 0, std::sin(angle) * radius);
+        scene.Clone(*fire, at, engine::Quaternion::Identity())->SetActive(true);
+    }
+}
+
+LoadedMission LoadMission(int fires = 0)
 {
     LoadedMission m;
     const int levelNumber = LargestLevel();
@@ -144,6 +162,11 @@ LoadedMission LoadMission()
     }
     m.toB.assign(m.walkers.size(), true);
     for (size_t i = 0; i < m.walkers.size(); ++i) m.walkers[i]->SetDestination(m.beats[i].b);
+    // The first-run instructions hold game time until they are closed, as a player closes them.
+    if (engine::SceneObject* ok = scene.Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (auto* button = ok->GetComponent<engine::Button>()) button->Click();
+    LightFires(scene, m.bus->transform().position(), fires);
+    m.engine->Step(kFrame);  // the fires' first frame starts them
     return m;
 }
 
@@ -484,7 +507,7 @@ void GameplayFrame(benchmark::State& state)
 {
     Quiet();
     if (!LoadContent()) return state.SkipWithError("content");
-    LoadedMission m = LoadMission();
+    LoadedMission m = LoadMission(static_cast<int>(state.range(0)));
     std::vector<double> micros;
     for (auto _ : state) {
         Drive(*m.bus, engine::Time::now);
@@ -500,6 +523,9 @@ void GameplayFrame(benchmark::State& state)
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());
     state.counters["objects"] = static_cast<double>(m.engine->ActiveScene().ObjectCount());
     state.counters["bus_kmh"] = m.bus->speedKmh();
+    // The engine's own per-pass timings of the same frames (what --profile prints).
+    state.counters["profiled_us"] = m.engine->profile().Stats().back().medianUs;
+    std::fprintf(stderr, "GameplayFrame, per pass:\n%s", m.engine->profile().Table().c_str());
     m.engine.reset();
     engine::Time::Reset();
 }
@@ -510,7 +536,7 @@ void EngineVersusBare(benchmark::State& state)
 {
     Quiet();
     if (!LoadContent()) return state.SkipWithError("content");
-    LoadedMission m = LoadMission();
+    LoadedMission m = LoadMission(static_cast<int>(state.range(0)));
     const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(LargestLevel() - 1)];
     BareWorld bare(m.engine->ActiveScene(), record);
     std::vector<double> engineMicros, bareMicros;
@@ -535,6 +561,27 @@ void EngineVersusBare(benchmark::State& state)
     engine::Time::Reset();
 }
 
+void FiresAlone(benchmark::State& state)
+{
+    Quiet();
+    engine::Engine eng({{"Fires", [](engine::Scene& s) { BuildFireTemplate(s); }}});
+    eng.Start(0);
+    engine::Scene& scene = eng.ActiveScene();
+    LightFires(scene, Vector3(0, 0, 0), static_cast<int>(state.range(0)));
+    eng.Step(kFrame);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        eng.Step(kFrame);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    size_t particles = 0;
+    for (engine::ParticleEmitter* e : scene.FindAll<engine::ParticleEmitter>()) particles += e->liveCount();
+    state.counters["median_us"] = MedianMicros(micros);
+    state.counters["particles"] = static_cast<double>(particles);
+    engine::Time::Reset();
+}
+
 void SceneLoad(benchmark::State& state)
 {
     Quiet();
@@ -555,8 +602,9 @@ void SceneLoad(benchmark::State& state)
 
 // 3600 frames: a minute of play, so the bus goes through several forward and reverse runs and
 // every walker turns round many times.
-BENCHMARK(GameplayFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EngineVersusBare)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameplayFrame)->Arg(0)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EngineVersusBare)->Arg(0)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FiresAlone)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SceneLoad)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const fs::path dir = [] {
         engine::Log::SetEcho(engine::Log::Echo::None);
-        std::string pattern = (fs::temp_directory_path() / "busdrive-fuzz-prefs-XXXXXX").string();
+        // In memory where the system has it: every input opens, writes and syncs a store.
+        std::error_code shm;
+        const fs::path base = fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "busdrive-fuzz-prefs-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) abort();
         return fs::path(pattern);
     }();

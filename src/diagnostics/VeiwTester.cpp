@@ -6,6 +6,9 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 
+SmoothFollowCamera* VeiwTester::FollowBehavoiur() const { return follow.Get(); }
+void VeiwTester::SetFollowBehavoiur(SmoothFollowCamera* camera) { follow = camera; }
+
 void VeiwTester::OnCreate() { follow = object().GetComponent<SmoothFollowCamera>(); }
 
 void VeiwTester::OnUpdate()

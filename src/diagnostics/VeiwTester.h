@@ -24,8 +24,8 @@ public:
     static constexpr float kRayLength = 500.0f;
     static constexpr float kRayLift = 0.1f;
 
-    SmoothFollowCamera* FollowBehavoiur() const { return follow.Get(); }
-    void SetFollowBehavoiur(SmoothFollowCamera* camera) { follow = camera; }
+    SmoothFollowCamera* FollowBehavoiur() const;
+    void SetFollowBehavoiur(SmoothFollowCamera* camera);
 
     void OnCreate() override;
     void OnUpdate() override;

@@ -112,7 +112,13 @@ fs::path DataFolder::DefaultRoot()
     return fs::path("busdrive-data");  // no home at all (a bare container): the working folder
 }
 
-void DataFolder::SetRoot(const fs::path& root) { RootSlot() = root.lexically_normal(); }
+// Kept absolute: the paths the game logs and shows must name the file whatever the working folder.
+void DataFolder::SetRoot(const fs::path& root)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(root, error);
+    RootSlot() = (error ? root : absolute).lexically_normal();
+}
 
 const fs::path& DataFolder::Root()
 {

@@ -3,8 +3,9 @@
 //   1 input: the front end polls its devices, the drivers feed theirs, then the input is latched
 //     once for the frame, 2 fixed steps (OnFixedUpdate, physics, triggers), 3 pending OnStarts,
 //   4 OnUpdate (then per-scene systems such as the navigation crowd), 5 routines then scheduled
-//   calls, 6 OnLateUpdate, 7 removal of destroyed objects, 8 drawing (window only): the front end
-//   begins the frame, the scene's OnGui pass, the front end ends and presents it, 9 end-of-frame
+//   calls, 6 OnLateUpdate, 7 removal of destroyed objects, 8 drawing: the front end begins the
+//   frame, the scene's OnGui pass (headless too: the GUI layer records what it draws), the front
+//   end ends and presents it, 9 end-of-frame
 //   routines, 10 a requested scene load; then the preference commit. Every pass is timed.
 #include <functional>
 #include <memory>

@@ -26,7 +26,8 @@ void ParticleEmitter::OnCreate()
     std::uint32_t h = seed;
     h = Mix(Mix(Mix(h, at.x), at.y), at.z);
     state = h ? h : 1;
-    live.reserve(static_cast<size_t>(std::max(0, maxParticles)));
+    pool.assign(static_cast<size_t>(std::max(0, maxParticles)), Birth{});
+    head = held = 0;
 }
 
 void ParticleEmitter::OnUpdate() { Simulate(Time::delta); }
@@ -42,29 +43,71 @@ float ParticleEmitter::Random01()
 
 void ParticleEmitter::Simulate(float dt)
 {
-    if (dt <= 0) return;
-    for (Particle& p : live) {
-        p.age += dt;
-        p.velocity += acceleration * dt;
-        p.position += p.velocity * dt;
+    const size_t capacity = static_cast<size_t>(std::max(0, maxParticles));
+    if (capacity > pool.size()) {
+        // A larger pool asked for after creation: grow once, keeping who is alive in order.
+        std::vector<Birth> grown(capacity);
+        for (size_t i = 0; i < held; ++i) grown[i] = pool[(head + i) % pool.size()];
+        pool.swap(grown);
+        head = 0;
     }
-    live.erase(std::remove_if(live.begin(), live.end(), [](const Particle& p) { return p.age >= p.life; }), live.end());
-
+    if (dt <= 0 || pool.empty()) return;
+    clock += dt;
+    // Oldest first: lifetimes differ a little, so a younger one may die first; it stays in the ring
+    // (unseen) until those born before it are gone.
+    while (held > 0 && !Alive(pool[head])) {
+        head = (head + 1) % pool.size();
+        --held;
+    }
     if (!emitting) return;
     owed += rate * dt;
+    if (owed < 1.0f) return;
     const Vector3 origin = transform().position();
     while (owed >= 1.0f) {
         owed -= 1.0f;
-        if (static_cast<int>(live.size()) >= maxParticles) continue;  // the pool is full: this one is dropped
-        Particle p;
-        p.position = origin + Vector3(spawnSpread.x * RandomSigned(), spawnSpread.y * RandomSigned(),
-                                      spawnSpread.z * RandomSigned());
-        p.velocity = startVelocity + Vector3(velocitySpread.x * RandomSigned(), velocitySpread.y * RandomSigned(),
+        if (held >= capacity) continue;  // the pool is full: this one is dropped
+        Birth& b = pool[(head + held) % pool.size()];
+        b.origin = origin + Vector3(spawnSpread.x * RandomSigned(), spawnSpread.y * RandomSigned(),
+                                    spawnSpread.z * RandomSigned());
+        b.velocity = startVelocity + Vector3(velocitySpread.x * RandomSigned(), velocitySpread.y * RandomSigned(),
                                              velocitySpread.z * RandomSigned());
-        p.life = std::max(0.05f, lifetime + lifetimeSpread * RandomSigned());
-        live.push_back(p);
+        b.life = std::max(0.05f, lifetime + lifetimeSpread * RandomSigned());
+        // Born in the course of this frame, not all at its end: a steady stream, not puffs.
+        b.born = clock - dt * Random01();
+        ++held;
         ++spawned;
     }
+}
+
+void ParticleEmitter::CollectParticles(std::vector<Particle>& out) const
+{
+    out.clear();
+    for (size_t i = 0; i < held; ++i) {
+        const Birth& b = pool[(head + i) % pool.size()];
+        if (!Alive(b)) continue;
+        const float age = static_cast<float>(clock - b.born);
+        Particle p;
+        p.age = age;
+        p.life = b.life;
+        p.velocity = b.velocity + acceleration * age;
+        p.position = b.origin + b.velocity * age + acceleration * (0.5f * age * age);
+        out.push_back(p);
+    }
+}
+
+std::vector<Particle> ParticleEmitter::particles() const
+{
+    std::vector<Particle> out;
+    CollectParticles(out);
+    return out;
+}
+
+size_t ParticleEmitter::liveCount() const
+{
+    size_t n = 0;
+    for (size_t i = 0; i < held; ++i)
+        if (Alive(pool[(head + i) % pool.size()])) ++n;
+    return n;
 }
 
 float ParticleEmitter::SizeOf(const Particle& p) const
@@ -82,7 +125,7 @@ Color ParticleEmitter::ColorOf(const Particle& p) const
 
 void ParticleEmitter::Describe(nlohmann::ordered_json& out) const
 {
-    out["particles"] = live.size();
+    out["particles"] = liveCount();
     out["emitting"] = emitting;
 }
 

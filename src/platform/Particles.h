@@ -8,7 +8,11 @@
 // The window draws the live particles as camera-facing quads with additive blending; headless runs
 // simulate them all the same, so tests and the automation dump can count them.
 //
-// The pool is bounded (maxParticles) and reused: a burning emitter allocates nothing per frame.
+// The pool is bounded (maxParticles) and reused: a burning emitter allocates nothing per frame. A
+// particle is kept as where and when it was born; its state now follows from its age (constant
+// acceleration), so a frame costs an emitter only its births and retirements, whatever it holds:
+// a hundred fires burning cost the frame a few microseconds, and only the window, which draws
+// them, works out every particle's place.
 #include <cstdint>
 #include <vector>
 
@@ -47,8 +51,10 @@ public:
     // Advances the effect by dt seconds (OnUpdate passes the frame's scaled delta).
     void Simulate(float dt);
 
-    const std::vector<Particle>& particles() const { return live; }
-    size_t liveCount() const { return live.size(); }
+    // Every live particle as it is now, oldest first (out is cleared first).
+    void CollectParticles(std::vector<Particle>& out) const;
+    std::vector<Particle> particles() const;
+    size_t liveCount() const;
     std::uint64_t spawnedCount() const { return spawned; }
     // Size and colour of a particle at its age.
     float SizeOf(const Particle& p) const;
@@ -60,7 +66,17 @@ private:
     float Random01();
     float RandomSigned() { return Random01() * 2.0f - 1.0f; }
 
-    std::vector<Particle> live;
+    struct Birth {
+        Vector3 origin;    // world
+        Vector3 velocity;  // m/s at birth
+        double born = 0;   // on the emitter's own clock
+        float life = 1;
+    };
+    bool Alive(const Birth& b) const { return clock - b.born < b.life; }
+
+    std::vector<Birth> pool;  // a ring of maxParticles, oldest at head
+    size_t head = 0, held = 0;
+    double clock = 0;  // scaled seconds this emitter has run
     std::uint32_t state = 1;
     float owed = 0;  // particles due but not yet spawned (fractions carry to the next frame)
     std::uint64_t spawned = 0;

@@ -91,7 +91,8 @@ int ParticleRenderer::Draw(engine::Scene& scene, const SceneGather& gather)
     staged.clear();
     for (const engine::ParticleEmitter* e : scene.FindAll<engine::ParticleEmitter>()) {
         if (!e->enabled()) continue;
-        for (const engine::Particle& p : e->particles()) {
+        e->CollectParticles(scratch);
+        for (const engine::Particle& p : scratch) {
             const engine::Color c = e->ColorOf(p);
             staged.insert(staged.end(), {p.position.x, p.position.y, p.position.z, e->SizeOf(p), c.r, c.g, c.b, c.a});
         }

@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/Particles.h"
 #include "render/GlUtil.h"
 #include "render/SceneGather.h"
 
@@ -34,6 +35,7 @@ private:
     GLint uViewProjection = -1, uRight = -1, uUp = -1;
     size_t capacity = 0;
     std::vector<float> staged;  // per particle: x y z size r g b a
+    std::vector<engine::Particle> scratch;
 };
 
 }  // namespace render

@@ -42,22 +42,6 @@ public:
     }
 };
 
-template <class T>
-std::function<void()> Call(const Handle<T>& target, void (T::*method)())
-{
-    return [target, method] {
-        if (T* t = target.Get()) (t->*method)();
-    };
-}
-
-template <class T>
-std::function<void(bool)> CallWith(const Handle<T>& target, void (T::*method)(bool))
-{
-    return [target, method](bool on) {
-        if (T* t = target.Get()) (t->*method)(on);
-    };
-}
-
 // --- Control builders ---
 
 // A button carrying a toggle, with a tick ("Mark") shown while it is on; a click flips it, or, in a
@@ -148,7 +132,7 @@ void BuildAdTestConsoleScene(engine::Scene& scene)
                [] { engine::SceneManager::Load(kMenuSceneIndex); }, kLeft);
     MakeText(bar, "Title", "AD TEST CONSOLE", {180, 0}, {420, 60}, 34, palette::kPrimary, kLeft, engine::Text::Align::Left)
         .bold = true;
-    MakeToggle(bar, "DebugToggle", "Debug logs", {-16, 0}, {190, 52}, true, CallWith(m, &AdManager::DebugLogSwitch), kRight);
+    MakeToggle(bar, "DebugToggle", "Debug logs", {-16, 0}, {190, 52}, true, Bind(m, &AdManager::DebugLogSwitch), kRight);
 
     // The ad kinds, one on at a time.
     auto kinds = std::make_shared<std::vector<Handle<Toggle>>>();
@@ -165,33 +149,33 @@ void BuildAdTestConsoleScene(engine::Scene& scene)
     SceneObject& kindRow = MakeRect(panel, "Kinds", {0, -104}, {1240, 60}, kTop);
     for (int i = 0; i < 5; ++i)
         MakeToggle(kindRow, kindList[i].name, kindList[i].caption, {-480.0f + 240.0f * static_cast<float>(i), 0}, kKindSize,
-                   i == 0, CallWith(m, kindList[i].handler), kCenter, kinds);
+                   i == 0, Bind(m, kindList[i].handler), kCenter, kinds);
 
     // Tag and the actions every kind has.
     SceneObject& actions = MakeRect(panel, "Actions", {0, -176}, {1240, 60}, kTop);
     manager.adTagTextField = &MakeField(actions, "TagField", "Tag", "default", {-330, 0}, {300, 56});
-    MakeButton(actions, "FetchButton", "Fetch", {30, 0}, kActionSize, palette::kGood, Call(m, &AdManager::FetchButton));
+    MakeButton(actions, "FetchButton", "Fetch", {30, 0}, kActionSize, palette::kGood, Bind(m, &AdManager::FetchButton));
     MakeButton(actions, "IsAvailableButton", "Is available", {230, 0}, kActionSize, palette::kSecondary,
-               Call(m, &AdManager::IsAvailableButton));
-    MakeButton(actions, "ShowButton", "Show", {430, 0}, kActionSize, palette::kPrimary, Call(m, &AdManager::ShowButton));
+               Bind(m, &AdManager::IsAvailableButton));
+    MakeButton(actions, "ShowButton", "Show", {430, 0}, kActionSize, palette::kPrimary, Bind(m, &AdManager::ShowButton));
 
     // What only some kinds have.
     SceneObject& standard = MakeRect(panel, "StandardControls", {0, -248}, {1240, 60}, kTop);
     MakeText(standard, "Hint", "Fetch, wait for \"loaded\", check, then show.", {0, 0}, {900, 56}, 24, palette::kMuted);
     SceneObject& banner = MakeRect(panel, "BannerControls", {0, -248}, {1240, 60}, kTop);
     auto positions = std::make_shared<std::vector<Handle<Toggle>>>();
-    MakeToggle(banner, "TopToggle", "Top", {-330, 0}, kActionSize, true, CallWith(m, &AdManager::BannerPositionTop), kCenter,
+    MakeToggle(banner, "TopToggle", "Top", {-330, 0}, kActionSize, true, Bind(m, &AdManager::BannerPositionTop), kCenter,
                positions);
-    MakeToggle(banner, "BottomToggle", "Bottom", {-130, 0}, kActionSize, false, CallWith(m, &AdManager::BannerPositionBottom),
+    MakeToggle(banner, "BottomToggle", "Bottom", {-130, 0}, kActionSize, false, Bind(m, &AdManager::BannerPositionBottom),
                kCenter, positions);
-    MakeButton(banner, "HideButton", "Hide", {130, 0}, kActionSize, palette::kSecondary, Call(m, &AdManager::HideButton));
-    MakeButton(banner, "DestroyButton", "Destroy", {330, 0}, kActionSize, palette::kDanger, Call(m, &AdManager::DestroyButton));
+    MakeButton(banner, "HideButton", "Hide", {130, 0}, kActionSize, palette::kSecondary, Bind(m, &AdManager::HideButton));
+    MakeButton(banner, "DestroyButton", "Destroy", {330, 0}, kActionSize, palette::kDanger, Bind(m, &AdManager::DestroyButton));
     SceneObject& offerwall = MakeRect(panel, "OfferwallControls", {0, -248}, {1240, 60}, kTop);
     manager.offerwallCloseOnFirstClickToggle =
         &MakeToggle(offerwall, "CloseOnFirstClickToggle", "Close on click", {-420, 0}, {230, 56}, false, nullptr, kCenter);
     manager.offerwallCurrencyIdTextField = &MakeField(offerwall, "CurrencyIdField", "Currency", "(none)", {20, 0}, {260, 56});
     MakeButton(offerwall, "VCSRequestButton", "Currency update", {370, 0}, {240, 56}, palette::kSecondary,
-               Call(m, &AdManager::VCSRequestButton));
+               Bind(m, &AdManager::VCSRequestButton));
     banner.SetActive(false);
     offerwall.SetActive(false);
     manager.standardControls = &standard;
@@ -214,5 +198,5 @@ void BuildAdTestConsoleScene(engine::Scene& scene)
     SceneObject& toolRow = MakeRect(panel, "Tools", {0, -320}, {1240, 60}, kTop);
     for (int i = 0; i < 7; ++i)
         MakeButton(toolRow, tools[i].name, tools[i].caption, {-534.0f + 178.0f * static_cast<float>(i), 0}, kToolSize,
-                   palette::kSecondary, Call(m, tools[i].handler));
+                   palette::kSecondary, Bind(m, tools[i].handler));
 }

@@ -2,6 +2,7 @@
 
 #include "ads/AdConsentController.h"
 #include "ads/privacypolicyreject.h"
+#include "platform/AdMediation.h"
 #include "platform/SceneManager.h"
 #include "scenes/BuildList.h"
 #include "scenes/UiBuilder.h"
@@ -12,6 +13,18 @@ using namespace ui_build;
 
 constexpr Vector2 kChoice{250, 76};
 
+// The main menu's ad buttons are up only while the ad SDK runs, that is once consent was given.
+class AdButtonsLook : public engine::Behaviour {
+public:
+    engine::Handle<SceneObject> row;
+    void OnUpdate() override
+    {
+        SceneObject* r = row.Get();
+        const bool on = engine::AdMediation::IsStarted();
+        if (r && r->activeSelf() != on) r->SetActive(on);
+    }
+};
+
 SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 size, Color wash)
 {
     SceneObject& panel = MakeFill(canvas, name);
@@ -19,14 +32,6 @@ SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 si
     MakeWash(panel, "Wash", wash).object().AddComponent<engine::Button>();
     MakeImage(panel, "Dialog", {0, 0}, size, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
     return panel;
-}
-
-template <class T>
-std::function<void()> Call(const engine::Handle<T>& target, void (T::*method)())
-{
-    return [target, method] {
-        if (T* t = target.Get()) (t->*method)();
-    };
 }
 
 }  // namespace
@@ -45,21 +50,21 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
              "choice any time under Settings, Privacy.",
              {0, 50}, {760, 190}, 26, palette::kText);
     MakeButton(panel, "AcceptButton", "Accept", {-135, -95}, kChoice, palette::kGood,
-               Call(consent, &AdConsentController::IACCEPT));
+               Bind(consent, &AdConsentController::IACCEPT));
     MakeButton(panel, "RejectButton", "Reject", {135, -95}, kChoice, palette::kDanger,
-               Call(consent, &AdConsentController::RejectGdpr));
+               Bind(consent, &AdConsentController::RejectGdpr));
     MakeButton(panel, "PrivacyPolicyButton", "Privacy policy", {-135, -190}, {250, 56}, palette::kSecondary,
-               Call(consent, &AdConsentController::PRIVACYPOLICY));
+               Bind(consent, &AdConsentController::PRIVACYPOLICY));
     MakeButton(panel, "NotNowButton", "Not now", {135, -190}, {250, 56}, palette::kSecondary,
-               Call(consent, &AdConsentController::NotNowButton));
+               Bind(consent, &AdConsentController::NotNowButton));
 
     SceneObject& reject = MakeDialog(canvas, "ConsentRejectPanel", {720, 340}, Color(0, 0, 0, 0.45f));
     MakeText(reject, "Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary).bold = true;
     MakeText(reject, "Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26);
     MakeButton(reject, "YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,
-               Call(consent, &AdConsentController::yesfromrejectiongdp));
+               Bind(consent, &AdConsentController::yesfromrejectiongdp));
     MakeButton(reject, "NoButton", "No", {135, -100}, kChoice, palette::kSecondary,
-               Call(consent, &AdConsentController::nofromrejectiongdp));
+               Bind(consent, &AdConsentController::nofromrejectiongdp));
     reject.SetActive(false);
 
     controller.gdprscence = &panel;
@@ -72,7 +77,25 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
                                          palette::kSecondary, nullptr);
     auto& reopen = privacy.object().AddComponent<privacypolicyreject>();
     reopen.gdprpolicy = &panel;
-    privacy.AddListener(Call(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
+    privacy.AddListener(Bind(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
+    // The ad buttons: a column at the main menu's right edge.
+    if (engine::Transform* menu = canvas.transform.Find("MainMenu")) {
+        SceneObject& row = MakeRect(menu->object(), "AdButtons", {-20, -20}, {190, 300}, kRight);
+        struct Ad {
+            const char* name;
+            const char* caption;
+            void (AdConsentController::*handler)();
+        };
+        const Ad ads[] = {{"InterstitialButton", "Ad break", &AdConsentController::showinerstial},
+                          {"VideoButton", "Video", &AdConsentController::videoad},
+                          {"RewardedButton", "Rewarded", &AdConsentController::rewardedad},
+                          {"ClearAdDataButton", "Clear ad data", &AdConsentController::ClearGdprData}};
+        for (int i = 0; i < 4; ++i)
+            MakeButton(row, ads[i].name, ads[i].caption, {0, 105.0f - 70.0f * static_cast<float>(i)}, {190, 58},
+                       palette::kSecondary, Bind(consent, ads[i].handler));
+        row.SetActive(false);
+        holder.AddComponent<AdButtonsLook>().row = &row;
+    }
     MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {340, -225}, {170, 60}, palette::kSecondary,
                [] { engine::SceneManager::Load(kAdTestConsoleSceneName); });
     return panel;

@@ -135,8 +135,8 @@ void WireParkingAndMinimap(engine::Scene& scene, const TownLayout& town)
     engine::Image* circle = nullptr;
     if (hud) {
         BuildMinimap(*hud, town);
-        // The bay's circle, on the left above the steering buttons: clear of the bus and the road.
-        indicator = &MakeRect(*hud, "ParkingIndicator", {60, 30}, {150, 150}, kLeft);
+        // The bay's circle, on the right between the minimap and the pedals: clear of the bus.
+        indicator = &MakeRect(*hud, "ParkingIndicator", {-170, 40}, {150, 150}, kRight);
         MakeImage(*indicator, "Ring", {0, 0}, {150, 150}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
         circle = &MakeImage(*indicator, "parkingCircle", {0, 0}, {130, 130}, palette::kSecondary, kCenter,
                             engine::Image::Shape::Circle);

@@ -32,7 +32,10 @@ namespace {
 
 constexpr float kPropOffset = 7.3f;     // from the centre line: on the pavement, 1.3 m past the road's edge
 constexpr float kCarOffset = 7.0f;      // parked cars stand half on the pavement
-constexpr float kPropSpacing = 22;      // metres of drive between two props on one side
+constexpr float kPropSpacing = 30;      // metres of drive between two props on one side
+// Every prop is a static collider the physics world looks at each step: a long drive gets this
+// many at most, spread over it.
+constexpr size_t kMaxProps = 36;
 constexpr float kClearOfJunctions = 17; // the kerbs stop there and buses cut the corner
 constexpr float kClearOfStops = 18;     // passengers walk there
 constexpr float kClearOfOthers = 3;     // between two props, and from trees
@@ -102,7 +105,10 @@ std::vector<PropSpot> PlanStreetProps(const TownLayout& town, const Vector3& spa
                                                         : Vector3{0, 0, 1};
     const Route toDestination = town.roads.Plan(pickup, HeadingOf(arrival), destination);
     if (toDestination.found) Collect(town, toDestination, pickup, destination, turn, out);
-    return out;
+    if (out.size() <= kMaxProps) return out;
+    std::vector<PropSpot> picked;
+    for (size_t k = 0; k < kMaxProps; ++k) picked.push_back(out[k * out.size() / kMaxProps]);
+    return picked;
 }
 
 // --- Props ---
@@ -211,14 +217,13 @@ void AddDamage(engine::Scene& scene, SceneObject& bus, const engine::VehicleSett
     bus.AddComponent<Damage>();
 }
 
-namespace {
-
 SceneObject& BuildFireTemplate(engine::Scene& scene)
 {
     SceneObject* effects = scene.Find("Effects");
     if (!effects) effects = &scene.CreateObject("Effects");
     SceneObject& fire = scene.CreateObject("FireOnDamage", effects);
-    // Tall enough to show over a bus roof when it burns at the bus's own position.
+    // Tall enough to show over a bus roof when it burns at the bus's own position. One emitter a
+    // fire: copies are never removed, and a hundred of them must stay cheap.
     auto& flames = fire.AddComponent<engine::ParticleEmitter>();
     flames.seed = 7;
     flames.rate = 30;
@@ -229,26 +234,9 @@ SceneObject& BuildFireTemplate(engine::Scene& scene)
     flames.startSize = 1.6f;
     flames.endSize = 0.3f;
     flames.maxParticles = 48;
-    SceneObject& smoke = scene.CreateObject("Smoke", &fire);
-    smoke.transform.localPosition = {0, 2.0f, 0};
-    auto& puff = smoke.AddComponent<engine::ParticleEmitter>();
-    puff.seed = 11;
-    puff.rate = 9;
-    puff.lifetime = 2.2f;
-    puff.lifetimeSpread = 0.5f;
-    puff.startVelocity = {0, 1.8f, 0};
-    puff.velocitySpread = {0.4f, 0.3f, 0.4f};
-    puff.acceleration = {0.3f, 0.2f, 0};
-    puff.startSize = 1.2f;
-    puff.endSize = 3.0f;
-    puff.startColor = Color(0.3f, 0.27f, 0.24f, 0.3f);
-    puff.endColor = Color(0.1f, 0.1f, 0.1f, 0.0f);
-    puff.maxParticles = 26;
     fire.SetActive(false);
     return fire;
 }
-
-}  // namespace
 
 void WireDamage(engine::Scene& scene)
 {
@@ -257,8 +245,9 @@ void WireDamage(engine::Scene& scene)
     engine::Image* bar = nullptr;
     engine::Image* background = nullptr;
     if (SceneObject* hud = scene.Find("Canvas/GamePlay")) {
-        // Beside the hurdle meter, and unlike it: a continuous fill from amber to red, no steps.
-        SceneObject& group = MakeRect(*hud, "KnockMeter", {280, -100}, {240, 40}, kTopLeft);
+        // Under the hurdle meter and the refill button, and unlike the meter: a continuous fill, no
+        // steps.
+        SceneObject& group = MakeRect(*hud, "KnockMeter", {20, -222}, {240, 40}, kTopLeft);
         MakeText(group, "Label", "KNOCKS", {0, 12}, {240, 20}, 16, palette::kMuted);
         background = &MakeImage(group, "damgeBarBG", {0, -8}, {240, 16}, Color::Hex(0x3a1a14),
                                 kCenter, engine::Image::Shape::RoundedRectangle);

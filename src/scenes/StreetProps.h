@@ -36,6 +36,9 @@ void AddStreetProps(engine::Scene& scene, engine::SceneObject& level, const Town
 // A bus's knock volume ("KnockVolume" under its root) and its Damage behaviour.
 void AddDamage(engine::Scene& scene, engine::SceneObject& bus, const engine::VehicleSettings& settings);
 
+// The fire template ("Effects/FireOnDamage", inactive): one particle emitter of flames.
+engine::SceneObject& BuildFireTemplate(engine::Scene& scene);
+
 // The HUD's damage bar next to the hurdle meter, the fire template ("Effects/FireOnDamage",
 // inactive), and both handed to the Damage of every bus. Call after the buses and the HUD exist.
 void WireDamage(engine::Scene& scene);

@@ -30,10 +30,11 @@ void AddTutorial(engine::Scene& scene)
     SceneObject* level = scene.Find("Levels/Level1");
     if (!hud || !level) return;
 
-    // Low in the middle, between the steering buttons and the pedals: clear of the road ahead, the
-    // bus and the one-time instructions.
-    SceneObject& group = MakeRect(*hud, "Tutorial", {0, 24}, {600, 124}, kBottom);
-    engine::Image& bg = MakeImage(group, "TutorialBG", {0, 0}, {600, 124}, palette::kPanel, kCenter,
+    // On the left between the meters and the steering buttons: clear of the road ahead, the bus,
+    // the guidance banner, the speedometer and the one-time instructions.
+    constexpr Vector2 kPanel{330, 196};
+    SceneObject& group = MakeRect(*hud, "Tutorial", {20, -16}, kPanel, kLeft);
+    engine::Image& bg = MakeImage(group, "TutorialBG", {0, 0}, kPanel, palette::kPanel, kCenter,
                                   engine::Image::Shape::RoundedRectangle);
     bg.object().SetActive(false);
 
@@ -43,12 +44,12 @@ void AddTutorial(engine::Scene& scene)
     int n = 0;
     for (const Step& step : kSteps) {
         ++n;
-        SceneObject& panel = MakeRect(group, "Instruction" + std::to_string(n), {0, 0}, {600, 124});
-        MakeImage(panel, "Icon", {-248, 0}, {68, 68}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
-        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {256, 38}, {70, 26}, 20,
+        SceneObject& panel = MakeRect(group, "Instruction" + std::to_string(n), {0, 0}, kPanel);
+        MakeImage(panel, "Icon", {-125, 62}, {52, 52}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
+        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {125, 66}, {60, 26}, 20,
                  palette::kMuted);
-        MakeText(panel, "Title", step.title, {36, 34}, {420, 40}, 30, palette::kPrimary).bold = true;
-        MakeText(panel, "Text", step.text, {36, -20}, {470, 64}, 23, palette::kText);
+        MakeText(panel, "Title", step.title, {0, 62}, {180, 40}, 28, palette::kPrimary).bold = true;
+        MakeText(panel, "Text", step.text, {0, -26}, {300, 120}, 22, palette::kText);
         panel.SetActive(false);
         tutorial.tutorialsInstructions.emplace_back(&panel);
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Color.h"
+#include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -65,5 +66,21 @@ engine::Button& MakeButton(SceneObject& parent, std::string name, std::string ca
 
 // A keyboard shortcut for a button: the key presses it as a click at its centre would.
 engine::Button& BindKey(engine::Button& button, engine::Key key);
+
+// A listener that calls a handler of a behaviour through a handle: nothing once the behaviour is gone.
+template <class T>
+std::function<void()> Bind(const engine::Handle<T>& target, void (T::*method)())
+{
+    return [target, method] {
+        if (T* t = target.Get()) (t->*method)();
+    };
+}
+template <class T>
+std::function<void(bool)> Bind(const engine::Handle<T>& target, void (T::*method)(bool))
+{
+    return [target, method](bool on) {
+        if (T* t = target.Get()) (t->*method)(on);
+    };
+}
 
 }  // namespace ui_build

@@ -79,6 +79,7 @@ TEST_F(ConsentTest, AFreshInstallShowsTheDialogAndTellsTheSdkNothing)
     Frames(16, kFrame);
     EXPECT_TRUE(Active("Canvas/ConsentPanel"));
     EXPECT_FALSE(Active("Canvas/ConsentRejectPanel"));
+    EXPECT_FALSE(Active("Canvas/MainMenu/AdButtons")) << "no ads without consent";
     EXPECT_TRUE(AdMediation::Calls().empty());
     EXPECT_EQ(Gdpr(), -1);
 }
@@ -158,7 +159,7 @@ TEST_F(ConsentTest, AShowBeforeAnyFetchCompletesDoesNothing)
                                                             "isAvailable rewarded default"}))
         << "no show and no fetch again";
     Frames(8, kFrame);  // the loads are done
-    controller->rewardedad();
+    Click("Canvas/MainMenu/AdButtons/RewardedButton");
     EXPECT_TRUE(AdMediation::IsShowing());
 }
 

@@ -193,3 +193,17 @@ TEST(DataFolderDefault, FollowsXdgThenHome)
 }
 
 }  // namespace
+
+namespace {
+
+// A relative --data-dir must still give logged paths that name the file from anywhere.
+TEST(DataFolderRootTest, ARelativeRootIsKeptAbsolute)
+{
+    const fs::path before = DataFolder::Root();
+    DataFolder::SetRoot("relative/data/../dir");
+    EXPECT_TRUE(DataFolder::Root().is_absolute());
+    EXPECT_EQ(DataFolder::Root(), (fs::current_path() / "relative/dir").lexically_normal());
+    DataFolder::SetRoot(before);
+}
+
+}  // namespace

@@ -320,7 +320,7 @@ protected:
 TEST_F(GameWindowTest, MainMenuPlayButtonIsDrawnAndClickable)
 {
     engine::SceneObject* play = eng->ActiveScene().Find("Canvas/MainMenu/PlayButton");
-    if (!play) GTEST_SKIP() << "the menu scene has no Canvas/MainMenu/PlayButton yet";
+    ASSERT_NE(play, nullptr) << "the menu scene has no Canvas/MainMenu/PlayButton";
     auto* image = play->GetComponent<engine::Image>();
     ASSERT_NE(image, nullptr);
     const engine::Rect r = play->GetComponent<engine::UiRect>()->CanvasRect();
@@ -350,7 +350,7 @@ TEST_F(GameWindowTest, LevelOneShowsTheBusTheCountdownAndTheArrow)
     Frames(90);
     engine::Scene& scene = eng->ActiveScene();
     auto* vehicle = scene.FindFirst<engine::VehicleController>();
-    if (!vehicle) GTEST_SKIP() << "the gameplay scene has no vehicle yet";
+    ASSERT_NE(vehicle, nullptr) << "the gameplay scene has no vehicle";
     const render::SceneGather& g = window->gather();
     const glm::vec2 bus = ProjectToPixels(g, vehicle->transform().position().glm(), window->width(), window->height());
     EXPECT_NEAR(bus.x, window->width() * 0.5f, window->width() * 0.15f);
@@ -476,7 +476,7 @@ TEST_F(GameWindowTest, EscapePausesADriveAndTheDrivingControlsGoAway)
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     eng->RequestLoad(eng->IndexOf("GamePlay"));
     Frames(30);
-    if (!eng->ActiveScene().FindFirst<engine::VehicleController>()) GTEST_SKIP() << "the gameplay scene has no vehicle yet";
+    ASSERT_NE(eng->ActiveScene().FindFirst<engine::VehicleController>(), nullptr) << "the gameplay scene has no vehicle";
     if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
         if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
     Frames(2);
