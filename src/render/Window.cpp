@@ -299,7 +299,12 @@ void Window::PollInput(engine::Engine& engine)
 
     UpdatePads();
     UpdateTilt();
-    for (int k = 0; k < engine::kKeyCount; ++k) engine::Input::SetKey(static_cast<Key>(k), keyboardKeys[k] || padKeys[k]);
+    // Only what the devices changed: a key a script or a driver holds stays held.
+    for (size_t k = 0; k < keyboardKeys.size(); ++k) {
+        const bool down = keyboardKeys[k] || padKeys[k];
+        if (down != keysWritten[k]) engine::Input::SetKey(static_cast<Key>(k), down);
+        keysWritten[k] = down;
+    }
     engine::Input::SetTouches(touches);
 
     // The driving controls: the pointers the UI did not take, while a vehicle is driven and the

@@ -140,7 +140,8 @@ private:
     // Input: the keyboard's and the gamepads' views of each key, combined into engine::Input.
     std::array<bool, engine::kKeyCount> keyboardKeys{};
     std::array<bool, engine::kKeyCount> padKeys{};
-    std::array<bool, engine::kKeyCount> releaseLater{};  // tapped between two frames: up after this one
+    std::array<bool, engine::kKeyCount> releaseLater{};
+    std::array<bool, engine::kKeyCount> keysWritten{};  // what the devices last told engine::Input  // tapped between two frames: up after this one
     struct PointerState {
         engine::Vector2 canvas;
         bool toUi = false;  // the UI took this press
