@@ -5,12 +5,14 @@
 #include "gameplay/Passenger.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Physics.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 
 void BusDoors::OnEnable()
 {
+    body = object().GetComponent<engine::RigidBody>();
     // A bus driven off with its doors open (a vehicle change mid-boarding) comes back closed.
     const engine::Transform* group = transform().Find("Doors");
     doors.assign(group ? static_cast<size_t>(group->childCount()) : 0u, Door{});
@@ -41,6 +43,10 @@ void BusDoors::OnUpdate()
 {
     const engine::Transform* group = transform().Find("Doors");
     if (!group || doors.empty()) return;
+    // People board a bus held at its stop; a bus on the move has no one to open for, and looking
+    // for passengers walks the whole scene, so it is only done while held or with a door open.
+    const engine::RigidBody* rb = body.Get();
+    if (!(rb && rb->isKinematic) && !AnyOpen()) return;
     // Only passengers on their way to a bus open doors; the ones still waiting at the stop do not.
     std::vector<engine::Vector3> walking;
     for (Passenger* p : scene().FindAll<Passenger>())

@@ -9,6 +9,7 @@
 
 namespace engine {
 class AudioSource;
+class RigidBody;
 }
 
 class BusDoors : public engine::Behaviour {
@@ -31,4 +32,5 @@ private:
     };
     void Set(size_t index, bool open);
     std::vector<Door> doors;
+    engine::Handle<engine::RigidBody> body;
 };

@@ -55,8 +55,8 @@ void LevelComplete::OnEnable()
 
     Preferences::SetInt(AppConstants::SCORES, prefs::SaturatingAdd(Preferences::GetInt(AppConstants::SCORES, 0), kReward));
 
-    if (n == 4) prefs::SetBool(AppConstants::IS_LOCKED_CAR3, true);
-    if (n == 7) prefs::SetBool(AppConstants::IS_LOCKED_CAR4, true);
+    if (n == LevelThatUnlocks(3)) prefs::SetBool(AppConstants::IS_LOCKED_CAR3, true);
+    if (n == LevelThatUnlocks(4)) prefs::SetBool(AppConstants::IS_LOCKED_CAR4, true);
 
     StartRoutine(ShowStars());
 }

@@ -20,6 +20,11 @@ public:
     static constexpr int kLastLevel = 10;
     static constexpr int kReward = 150;
     static constexpr float kStarSeconds = 0.5f;
+    // The level whose completion makes a bus available (3 after level 4, 4 after level 7), else 0.
+    static constexpr int LevelThatUnlocks(int vehicleNumber)
+    {
+        return vehicleNumber == 3 ? 4 : vehicleNumber == 4 ? 7 : 0;
+    }
 
     void OnEnable() override;
     void OnNextButton();

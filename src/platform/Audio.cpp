@@ -5,6 +5,7 @@ namespace engine {
 namespace {
 AudioBackend* backend = nullptr;
 bool paused = false;
+bool effectsMuted = false;
 std::map<std::string, int>& Counts()
 {
     static std::map<std::string, int> counts;
@@ -56,6 +57,8 @@ void Audio::SetPaused(bool value)
 }
 
 bool Audio::IsPaused() { return paused; }
+void Audio::SetEffectsMuted(bool muted) { effectsMuted = muted; }
+bool Audio::EffectsMuted() { return effectsMuted; }
 int Audio::PlayCount(const std::string& clip)
 {
     auto it = Counts().find(clip);
@@ -93,6 +96,7 @@ void Audio::SetVolume(int voice, float volume)
 
 void AudioSource::Play()
 {
+    if (!music && Audio::EffectsMuted()) return;  // not played, so not counted either
     ++plays;
     if (loop && voice != 0) Audio::Stop(voice);
     voice = Audio::Play(clip, volume, pitch, loop);

@@ -34,6 +34,10 @@ public:
     // Pausing silences everything, music and effects alike, until un-paused.
     static void SetPaused(bool paused);
     static bool IsPaused();
+    // The sound switch: while muted, effects (every source that is not music) stay silent; music
+    // answers only to the pause.
+    static void SetEffectsMuted(bool muted);
+    static bool EffectsMuted();
     static int PlayCount(const std::string& clip);  // plays asked for since the last reset
     static int TotalPlays();
     static void ResetCounts();
@@ -60,6 +64,7 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     bool playOnCreate = false;
+    bool music = false;  // not silenced by the effects switch
     void Play();
     void Stop();
     bool isPlaying() const { return voice != 0; }

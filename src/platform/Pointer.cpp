@@ -51,6 +51,9 @@ Target TargetAt(Scene& scene, const Vector2& canvas)
             SceneObject* o = stack.back();
             stack.pop_back();
             if (!o->activeInHierarchy()) continue;
+            // Outside a mask nothing of its subtree is there to press.
+            if (const auto* mask = o->GetComponent<RectMask>(); mask && mask->enabled() && !mask->MaskRect().Contains(canvas))
+                continue;
             const auto* image = o->GetComponent<Image>();
             if (WidgetOn(*o) || (image && image->enabled() && image->raycastTarget))
                 if (auto* r = o->GetComponent<UiRect>(); r && r->enabled() && r->CanvasRect().Contains(canvas)) {

@@ -26,6 +26,13 @@ Rect UiRect::CanvasRect() const
     return {ax - w * pivot.x, ay - h * pivot.y, w, h};
 }
 
+Rect RectMask::MaskRect() const
+{
+    if (const UiRect* r = area.Get()) return r->CanvasRect();
+    if (const UiRect* own = object().GetComponent<UiRect>()) return own->CanvasRect();
+    return {};
+}
+
 void UiRect::Describe(nlohmann::ordered_json& out) const
 {
     const Rect r = CanvasRect();

@@ -145,6 +145,15 @@ public:
     void Describe(nlohmann::ordered_json& out) const override;
 };
 
+// Draws this object's subtree, and lets presses reach it, only inside the area's rect (the object's
+// own rect when there is none): the window of a scrolling strip, whose pages beyond it neither show
+// nor take presses.
+class RectMask : public Component {
+public:
+    Handle<UiRect> area;
+    Rect MaskRect() const;  // canvas units; empty when neither rect is there
+};
+
 // Active canvas roots in drawing order (sortOrder, then hierarchy order).
 std::vector<SceneObject*> CanvasRoots(Scene& scene);
 

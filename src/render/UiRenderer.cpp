@@ -129,27 +129,6 @@ void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::
     }
 }
 
-// --- Walking the UI trees ---
-
-namespace {
-
-template <class Fn>
-void WalkActive(engine::SceneObject& root, Fn&& fn)
-{
-    // Depth first in hierarchy order; a small explicit stack keeps deep trees off the call stack.
-    std::vector<engine::SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        engine::SceneObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy()) continue;
-        fn(*o);
-        const auto& kids = o->transform.Children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->object());
-    }
-}
-
-}  // namespace
-
 void UiRenderer::NoteUnknownSprite(const std::string& sprite)
 {
     if (std::find(unknownSprites.begin(), unknownSprites.end(), sprite) != unknownSprites.end()) return;
@@ -222,11 +201,31 @@ void UiRenderer::Draw(engine::Scene& scene, const engine::PointerEvents& pointer
 
 void UiRenderer::DrawTree(engine::SceneObject& root, const CanvasMapping& mapping, ImDrawList* list)
 {
-    WalkActive(root, [&](engine::SceneObject& o) {
-        auto* r = o.GetComponent<engine::UiRect>();
-        if (!r || !r->enabled()) return;
-        DrawObject(o, r->CanvasRect(), mapping, list);
-    });
+    // Depth first in hierarchy order; a small explicit stack keeps deep trees off the call stack,
+    // and a marker after a masked subtree ends its clip rect.
+    struct Entry {
+        engine::SceneObject* object;
+        bool endMask;
+    };
+    std::vector<Entry> stack{{&root, false}};
+    while (!stack.empty()) {
+        const Entry e = stack.back();
+        stack.pop_back();
+        if (e.endMask) {
+            list->PopClipRect();
+            continue;
+        }
+        engine::SceneObject& o = *e.object;
+        if (!o.activeInHierarchy()) continue;
+        if (const auto* mask = o.GetComponent<engine::RectMask>(); mask && mask->enabled()) {
+            const WindowRect w = mapping.ToWindow(mask->MaskRect());
+            list->PushClipRect(ImVec2(w.x, w.y), ImVec2(w.Right(), w.Bottom()), true);
+            stack.push_back({nullptr, true});
+        }
+        if (auto* r = o.GetComponent<engine::UiRect>(); r && r->enabled()) DrawObject(o, r->CanvasRect(), mapping, list);
+        const auto& kids = o.transform.Children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->object(), false});
+    }
 }
 
 void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, const CanvasMapping& mapping,
@@ -249,10 +248,12 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
     if (auto* image = o.GetComponent<engine::Image>(); image && image->enabled()) {
         engine::Color color = image->color;
         // Sprites on plain shapes name a look rather than a picture: "..._selected" rings the
-        // shape, "..._locked" darkens it; an icon name draws that icon over the shape.
+        // shape, "..._locked" darkens it, "..._open" is the shape as it is; an icon name draws
+        // that icon over the shape.
         const std::string& sprite = image->sprite;
         const bool selectedLook = sprite.ends_with("_selected");
         const bool lockedLook = sprite.ends_with("_locked");
+        const bool openLook = sprite.ends_with("_open");  // the plain face, as bright as its colour
         if (lockedLook) color = Shade(color, 0.6f);
         if (disabled) color = Greyed(color);
         else if (isPressed) color = Shade(color, 0.72f);
@@ -282,7 +283,7 @@ void UiRenderer::DrawObject(engine::SceneObject& o, const engine::Rect& rect, co
                 FillShape(list, image->shape, a, b, col, rounding);
                 if (selectedLook)
                     list->AddRect(a, b, IM_COL32(255, 255, 255, 255), rounding, 0, std::max(2.0f, 4 * mapping.scale));
-                if (!sprite.empty() && !selectedLook && !lockedLook) {
+                if (!sprite.empty() && !selectedLook && !lockedLook && !openLook) {
                     const float inset = std::min(w.width, w.height) * 0.15f;
                     if (!DrawIcon(list, sprite, ImVec2(a.x + inset, a.y + inset), ImVec2(b.x - inset, b.y - inset),
                                   IM_COL32(255, 255, 255, disabled ? 150 : 255)))

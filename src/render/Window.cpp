@@ -476,6 +476,7 @@ void Window::UpdatePads()
                            button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
         set(Key::Space, button(pad, SDL_CONTROLLER_BUTTON_B) || button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
         set(Key::C, button(pad, SDL_CONTROLLER_BUTTON_Y));
+        set(Key::V, button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
         set(Key::Escape, button(pad, SDL_CONTROLLER_BUTTON_START) || button(pad, SDL_CONTROLLER_BUTTON_BACK));
     }
 }

@@ -70,9 +70,11 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
     controller.gdprscence = &panel;
     controller.gdprrejectscence = &reject;
 
-    // The settings panel's entries: the consent dialog again, and the diagnostics screen.
-    engine::Button& privacy = MakeButton(settingsPanel, "PrivacyButton", "Privacy", {25, 55}, {170, 60},
-                                         palette::kSecondary, nullptr, kBottomLeft);
+    // The settings panel's entries: the consent dialog again, and the diagnostics screen, in the
+    // bottom corners of its card (the panel itself covers the window; the card is 900x620 in its
+    // middle).
+    engine::Button& privacy = MakeButton(settingsPanel, "PrivacyButton", "Privacy", {-340, -225}, {170, 60},
+                                         palette::kSecondary, nullptr);
     auto& reopen = privacy.object().AddComponent<privacypolicyreject>();
     reopen.gdprpolicy = &panel;
     privacy.AddListener(Bind(engine::Handle<privacypolicyreject>(&reopen), &privacypolicyreject::showgdprrejectoption));
@@ -94,7 +96,7 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
         row.SetActive(false);
         holder.AddComponent<AdButtonsLook>().row = &row;
     }
-    MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {-25, 55}, {170, 60}, palette::kSecondary,
-               [] { engine::SceneManager::Load(kAdTestConsoleSceneName); }, kBottomRight);
+    MakeButton(settingsPanel, "DiagnosticsButton", "Diagnostics", {340, -225}, {170, 60}, palette::kSecondary,
+               [] { engine::SceneManager::Load(kAdTestConsoleSceneName); });
     return panel;
 }

@@ -181,5 +181,6 @@ void AddMenuMusic(engine::Scene& scene)
     music.clip = "music";
     music.volume = 0.45f;
     music.loop = true;
+    music.music = true;  // the Music switch rules it, not the Sound switch
     music.playOnCreate = true;
 }

@@ -31,6 +31,7 @@
 #include "platform/SceneObject.h"
 #include "platform/VehicleSettings.h"
 #include "scenes/BusLook.h"
+#include "scenes/BusStops.h"
 #include "scenes/GameContent.h"
 #include "scenes/Town.h"
 
@@ -175,23 +176,8 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     return p;
 }
 
-void DrawStopMarker(SceneObject& stop, const StopVolume& v, Color color)
-{
-    // Drawn in the trigger's own frame: a painted bay on the road, a post with a sign at the kerb
-    // and a beacon over the bay.
-    const float ground = -kStopHeight * 0.5f, kerb = kRoadHalf + 1.0f;
-    auto& paint = Mesh(stop, Primitive::Plane, {v.size.x, 1, v.size.z}, Color(color.r, color.g, color.b, 0.45f),
-                       {0, ground + 0.03f, 0});
-    paint.unlit = true;
-    paint.castShadows = false;
-    Mesh(stop, Primitive::Cylinder, {0.15f, 3.2f, 0.15f}, Color::Hex(0x5a5a5a), {0, ground + 1.6f, kerb});
-    Mesh(stop, Primitive::Box, {0.9f, 0.9f, 0.08f}, color, {0, ground + 3.3f, kerb}).unlit = true;
-    Mesh(stop, Primitive::Cylinder, {v.size.z * 0.9f, 0.15f, v.size.z * 0.9f}, Color(color.r, color.g, color.b, 0.3f),
-         {0, -ground + 2.0f, 0})
-        .unlit = true;
-}
-
-SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* name, const Plaza& plaza, Color color)
+SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* name, const Plaza& plaza, Color color,
+                       bool shelter)
 {
     const StopVolume v = StopVolumeOf(plaza);
     SceneObject& stop = scene.CreateObject(name, &level);
@@ -200,7 +186,7 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
-    DrawStopMarker(stop, v, color);
+    DrawStop(scene, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter});
     return stop;
 }
 
@@ -313,8 +299,8 @@ SceneObject& BuildLevel(engine::Scene& scene, SceneObject& parent, const LevelRe
     SceneObject& spawn = scene.CreateObject("PlayerSpawningPoint", &root);
     spawn.transform.SetPositionAndRotation(record.spawnPosition, Quaternion::Euler(0, record.spawnHeading, 0));
 
-    BuildStop(scene, root, "PickupPoint", pickup, Color::Hex(0x36d96b));
-    BuildStop(scene, root, "Destination", destination, Color::Hex(0xf2a922));
+    BuildStop(scene, root, "PickupPoint", pickup, Color::Hex(0x36d96b), true);
+    BuildStop(scene, root, "Destination", destination, Color::Hex(0xf2a922), false);
 
     SceneObject& group = scene.CreateObject("Passengers", &root);
     for (int i = 0; i < record.passengers; ++i) BuildPassenger(scene, group, pickup, i, record.passengers);

@@ -95,8 +95,9 @@ GamePlayUI& BuildHud(SceneObject& canvas)
               engine::Image::Shape::RoundedRectangle);
     MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;
     auto& body = MakeText(instructions, "Body", "", {0, 20}, {700, 150}, 24);
-    MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
-               engine::Listener(instructions, &engine::SceneObject::SetActive, false));
+    BindKey(MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
+               engine::Listener(instructions, &engine::SceneObject::SetActive, false)),
+            engine::kBackKey);
     screen.insObj = &instructions;
     instructions.SetActive(false);
 
@@ -105,8 +106,9 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     MakeImage(reminder, "Background", {0, 0}, {680, 300}, palette::kPanel, kCenter,
               engine::Image::Shape::RoundedRectangle);
     MakeText(reminder, "Message", "Pick up the passengers first!", {0, 50}, {620, 80}, 36, palette::kPrimary);
-    MakeButton(reminder, "CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
-               engine::Listener(screen, &GamePlayUI::HideRefillMessage));
+    BindKey(MakeButton(reminder, "CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
+               engine::Listener(screen, &GamePlayUI::HideRefillMessage)),
+            engine::kBackKey);
     screen.emptyTankMessage = &reminder;
     reminder.SetActive(false);
 
@@ -125,8 +127,9 @@ GamePause& BuildPause(SceneObject& canvas)
     screen.isTimeScaleSetZero = true;
     MakeWash(pause, "Dim", palette::kDim);
     MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
-    MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
-               engine::Listener(screen, &GamePause::OnResumeButton));
+    BindKey(MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
+               engine::Listener(screen, &GamePause::OnResumeButton)),
+            engine::kBackKey);
     MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
                engine::Listener(screen, &GamePause::OnRestartButton));
     MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger,

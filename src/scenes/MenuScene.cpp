@@ -24,7 +24,9 @@ void BuildMenuScene(engine::Scene& scene)
     cam.tag = "MainCamera";
     cam.AddComponent<engine::Camera>().background = engine::Color::Hex(0x1b3a57);
     cam.transform.localPosition = {9.0f, 4.5f, -12.0f};
-    cam.transform.LookAt(engine::Vector3{0, 1.4f, 0});
+    // Aimed below the turntable's middle: the bus stands in the upper half of the screen, clear of
+    // the showcase's card and Play button along the bottom.
+    cam.transform.LookAt(engine::Vector3{0, -1.0f, 0});
     engine::SceneObject& light = scene.CreateObject("Environment");
     light.AddComponent<engine::Environment>().fogStart = 200;
 

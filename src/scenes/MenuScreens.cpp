@@ -18,6 +18,7 @@
 #include "garage/LevelSwipeInput.h"
 #include "garage/SelectionMenu.h"
 #include "platform/Scene.h"
+#include "scenes/MenuDetails.h"
 #include "scenes/UiBuilder.h"
 #include "ui/LoadingScreen.h"
 #include "ui/MainMenu.h"
@@ -95,7 +96,8 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
     bar.AddComponent<engine::Image>().color = palette::kPanel;
     auto& topBar = bar.AddComponent<UITopBar>();
     MakeImage(bar, "StarIcon", {30, 0}, {48, 48}, palette::kStar, kLeft, engine::Image::Shape::Icon, "star");
-    topBar.stars = &MakeText(bar, "Stars", "0", {90, 0}, {160, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
+    topBar.stars = &MakeText(bar, "Stars", "0", {90, 0}, {140, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
+    AddTopBarCoins(bar);
     MakeButton(bar, "PrivacyButton", "Privacy", {-20, 0}, {180, 56}, palette::kSecondary,
                engine::Listener(topBar, &UITopBar::privacy), kRight);
     return menu;
@@ -126,7 +128,8 @@ engine::Toggle& MakeSwitch(SceneObject& panel, const std::string& name, const st
 {
     label = &MakeText(panel, name + "Text", caption, {-160, y}, {260, 60}, 32, palette::kText, kCenter,
                       engine::Text::Align::Right);
-    engine::Button& button = MakeButton(panel, name, "", {100, y}, {140, 60}, palette::kGood, std::move(onClick));
+    // Clear behind the switch: the pill alone says on (green, knob right) or off (grey, knob left).
+    engine::Button& button = MakeButton(panel, name, "", {100, y}, {140, 60}, Color::Clear(), std::move(onClick));
     return button.object().AddComponent<engine::Toggle>();
 }
 
@@ -134,12 +137,13 @@ engine::Toggle& MakeSwitch(SceneObject& panel, const std::string& name, const st
 
 SceneObject& BuildSettingsPanel(SceneObject& canvas)
 {
-    SceneObject& panel = MakeRect(canvas, "Settings", {0, 0}, {900, 620});
-    panel.AddComponent<engine::Image>().color = palette::kPanel;
-    // Catches clicks on the panel's empty parts so they never reach the main menu's buttons below.
-    panel.AddComponent<engine::Button>();
+    // Modal over the main menu: a wash over the whole window takes every press and dims the menu,
+    // and the card itself is opaque, so nothing behind shows through or sits half covered.
+    SceneObject& panel = MakeFill(canvas, "Settings");
     auto& settings = panel.AddComponent<SettingsMenu>();
-    MakeText(panel, "Title", "SETTINGS", {0, -20}, {600, 70}, 48, palette::kPrimary, kTop).bold = true;
+    MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
+    MakeImage(panel, "Card", {0, 0}, {900, 620}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeText(panel, "Title", "SETTINGS", {0, 255}, {600, 70}, 48, palette::kPrimary).bold = true;
 
     settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
                                  engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
@@ -162,10 +166,10 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
                    engine::Listener(settings, &SettingsMenu::OnModeIndicatorButton, i + 1),
                    settings.ModeIndicater[static_cast<size_t>(i)]);
 
-    MakeButton(panel, "BackButton", "Back", {-120, 50}, kSmall, palette::kSecondary,
-               engine::Listener(settings, &SettingsMenu::OnBackButton), kBottom);
-    MakeButton(panel, "MenuButton", "Close", {120, 50}, kSmall, palette::kDanger,
-               engine::Listener(settings, &SettingsMenu::OnMenuButton), kBottom);
+    // One way out: Close. (Back would show the main menu under a panel that stays open.)
+    BindKey(MakeButton(panel, "MenuButton", "Close", {0, -224}, kSmall, palette::kSecondary,
+               engine::Listener(settings, &SettingsMenu::OnMenuButton)),
+            engine::kBackKey);
     panel.SetActive(false);
     return panel;
 }
@@ -186,19 +190,25 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
     MakeButton(panel, "NextButton", ">", {-40, 0}, {100, 120}, palette::kSecondary,
                engine::Listener(showcase, &SelectionMenu::OnNavigateNextButton), kRight, "arrow_right");
 
-    SceneObject& lock = MakeRect(panel, "Lock", {0, -40}, {360, 200});
-    lock.AddComponent<engine::Image>().color = palette::kDim;
-    MakeImage(lock, "Icon", {0, 30}, {90, 90}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
-    MakeText(lock, "Text", "LOCKED", {0, -60}, {300, 50}, 34, palette::kDanger).bold = true;
+    // A banner between the top buttons: the model stays in view under it.
+    SceneObject& lock = MakeRect(panel, "Lock", {0, -128}, {420, 96}, kTop);
+    auto& veil = lock.AddComponent<engine::Image>();
+    veil.color = palette::kPanel;
+    veil.shape = engine::Image::Shape::RoundedRectangle;
+    MakeImage(lock, "Icon", {-160, 0}, {60, 60}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
+    MakeText(lock, "Text", "LOCKED", {40, 20}, {300, 40}, 30, palette::kDanger).bold = true;
     lock.SetActive(false);
     showcase.lockObject = &lock;
 
-    MakeButton(panel, "PlayButton", "Play", {0, 40}, kWide, palette::kGood,
-               engine::Listener(showcase, &SelectionMenu::OnPlayButton), kBottom);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(showcase, &SelectionMenu::OnBackButton), kBottomLeft);
-    MakeButton(panel, "MenuButton", "Menu", {-40, 40}, kSmall, palette::kDanger,
-               engine::Listener(showcase, &SelectionMenu::OnMenuButton), kBottomRight);
+    // Play sits in the bottom right corner, clear of the turntable; the bus's card takes the middle.
+    engine::Button& play = MakeButton(panel, "PlayButton", "Play", {-40, 40}, {280, 84}, palette::kGood,
+                                      engine::Listener(showcase, &SelectionMenu::OnPlayButton), kBottomRight);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(showcase, &SelectionMenu::OnBackButton), kBottomLeft),
+            engine::kBackKey);
+    MakeButton(panel, "MenuButton", "Menu", {-20, -19}, {160, 72}, palette::kDanger,
+               engine::Listener(showcase, &SelectionMenu::OnMenuButton), kTopRight);
+    AddBusCard(panel, BusInfo::Follows::Showcase, &showcase, {0, 16}, kBottom, play, lock);
     // The grid and the mode selection have no way in from the game's own handlers.
     MakeLink(panel, "GridButton", "All buses", {40, -140}, SCREEN_NAME::CAR_SELECTION, kTopLeft);
     MakeLink(panel, "ModeButton", "Mode", {-40, -140}, SCREEN_NAME::MODE_SELECTION, kTopRight);
@@ -225,26 +235,31 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
                   engine::Image::Shape::RoundedRectangle)
             .object()
             .SetActive(false);
-        MakeText(button, "Text", "Bus " + std::to_string(car), {0, 0}, {200, 60}, 32).bold = true;
+        MakeText(button, "Text", BusName(car), {0, 0}, {190, 80}, 26).bold = true;
         grid.buttons.push_back(&button);
         grid.carInfoSprites.push_back("car_info_" + std::to_string(car));
     }
 
-    grid.carInfo = &MakeImage(panel, "CarInfo", {330, 40}, {420, 320}, palette::kPanel, kCenter,
+    grid.carInfo = &MakeImage(panel, "CarInfo", {330, 150}, {420, 130}, palette::kPanel, kCenter,
                               engine::Image::Shape::Icon, "car_info_1");
-    SceneObject& lock = MakeRect(panel, "Lock", {330, 40}, {420, 320});
-    lock.AddComponent<engine::Image>().color = palette::kDim;
-    MakeImage(lock, "Icon", {0, 20}, {90, 90}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
-    MakeText(lock, "Text", "LOCKED", {0, -70}, {300, 50}, 34, palette::kDanger).bold = true;
+    SceneObject& lock = MakeRect(panel, "Lock", {330, 150}, {420, 130});
+    auto& veil = lock.AddComponent<engine::Image>();
+    veil.color = palette::kDim;
+    veil.raycastTarget = false;
+    MakeImage(lock, "Icon", {-150, 10}, {70, 70}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock").raycastTarget =
+        false;
+    MakeText(lock, "Text", "LOCKED", {40, 26}, {240, 44}, 30, palette::kDanger).bold = true;
     lock.SetActive(false);
     grid.lockObject = &lock;
 
-    MakeButton(panel, "SelectButton", "Select", {0, 40}, kWide, palette::kGood,
-               engine::Listener(grid, &CarSelection::OnSelectButton), kBottom);
+    engine::Button& select = MakeButton(panel, "SelectButton", "Select", {0, 40}, kWide, palette::kGood,
+                                        engine::Listener(grid, &CarSelection::OnSelectButton), kBottom);
+    AddBusCard(panel, BusInfo::Follows::Grid, nullptr, {330, -60}, kCenter, select, lock);
     MakeButton(panel, "InfoButton", "Showcase", {-40, 40}, kSmall, palette::kSecondary,
                engine::Listener(grid, &CarSelection::OnCarInfoButton), kBottomRight);
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(grid, &CarSelection::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(grid, &CarSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return grid;
 }
 
@@ -259,8 +274,9 @@ UIScreen& BuildModeSelectionPanel(SceneObject& canvas)
                engine::Listener(mode, &ModeSelection::OnMissionButton));
     MakeButton(panel, "FreeRideButton", "Free ride", {0, -50}, kWide, palette::kPrimary,
                engine::Listener(mode, &ModeSelection::OnFreeRideButton));
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(mode, &ModeSelection::OnBackButton), kBottomLeft);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(mode, &ModeSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return mode;
 }
 
@@ -274,7 +290,11 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
 
     // One level a page: the buttons sit 960 units apart on the strip, so each swipe brings the
     // next level to the middle of the screen.
+    // One page shows at a time, whatever the window's shape: the strip is masked to a page-wide
+    // window, so the neighbouring levels neither peek in at a wide window nor sit under the arrows.
+    SceneObject& window = MakeRect(panel, "StripWindow", {0, -10}, {LevelSelection::kPageWidth, 420});
     SceneObject& strip = MakeRect(panel, "Strip", {0, -10}, {1280, 400});
+    strip.AddComponent<engine::RectMask>().area = window.GetComponent<engine::UiRect>();
     levels.mainObject = &strip;
     levels.isLocal = true;
     for (int level = 1; level <= 10; ++level) {
@@ -287,22 +307,29 @@ UIScreen& BuildLevelSelectionPanel(SceneObject& canvas)
         button.AddComponent<LevelItem>().normalSprite = "level_open";
         button.AddComponent<engine::Button>().AddListener(levels, &LevelSelection::OnLevelButton, level);
         // Child 0: the lock; child 1: the three-star mark; "Stars": the three stars, in order.
-        MakeImage(button, "Lock", {0, -55}, {90, 90}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
-        MakeImage(button, "ThreeStarMark", {-20, -20}, {70, 70}, palette::kStar, kTopRight, engine::Image::Shape::Icon,
+        MakeImage(button, "Lock", {130, -130}, {60, 60}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
+        MakeImage(button, "ThreeStarMark", {-14, -14}, {56, 56}, palette::kStar, kTopRight, engine::Image::Shape::Icon,
                   "check");
-        SceneObject& stars = MakeRect(button, "Stars", {0, -120}, {300, 80});
+        SceneObject& stars = MakeRect(button, "Stars", {0, -140}, {240, 64});
         for (int s = 0; s < 3; ++s)
-            MakeImage(stars, "Star" + std::to_string(s + 1), {-90.0f + 90.0f * static_cast<float>(s), 0}, {70, 70},
+            MakeImage(stars, "Star" + std::to_string(s + 1), {-70.0f + 70.0f * static_cast<float>(s), 0}, {58, 58},
                       palette::kStar, kCenter, engine::Image::Shape::Icon, "star")
                 .object()
                 .SetActive(false);
-        MakeText(button, "Text", std::to_string(level), {0, 40}, {200, 140}, 110).bold = true;
+        MakeText(button, "Text", std::to_string(level), {0, 40}, {200, 110}, 96).bold = true;
+        AddLevelCardTexts(button, level);
     }
 
-    auto& info = MakeText(panel, "SwipeInfo", "Swipe to see more levels", {0, 120}, {700, 50}, 28, palette::kMuted, kBottom);
+    MakeText(panel, "Hint", "Swipe or use the arrows to see more levels", {0, 70}, {700, 40}, 24, palette::kMuted, kBottom);
+    // The swipe handler reports each swipe on its label ("You swiped left!"); that is a read-out
+    // for scripts and tests, not for the player, so the label is written but never drawn.
+    auto& info = MakeText(panel, "SwipeInfo", "", {0, 70}, {700, 40}, 24, palette::kMuted, kBottom);
+    info.SetEnabled(false);
     info.object().AddComponent<LevelSwipeInput>().infoText = &info;
-    MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
-               engine::Listener(levels, &LevelSelection::OnBackButton), kBottomLeft);
+    AddLevelPager(panel, levels);
+    BindKey(MakeButton(panel, "BackButton", "Back", {40, 40}, kSmall, palette::kSecondary,
+               engine::Listener(levels, &LevelSelection::OnBackButton), kBottomLeft),
+            engine::kBackKey);
     return levels;
 }
 

@@ -28,7 +28,6 @@ void SettingsMenu::OnSoundIndicatorButton()
 {
     GameManager& gm = GameManager::Instance();
     gm.PlayButtonSound();
-    // Only the switch and the flag change: nothing in the game reads isSound.
     if (gm.isSound) {
         if (engine::Toggle* t = Sound.Get()) t->SetIsOn(false);
         gm.isSound = false;
@@ -36,6 +35,9 @@ void SettingsMenu::OnSoundIndicatorButton()
         if (engine::Toggle* t = Sound.Get()) t->SetIsOn(true);
         gm.isSound = true;
     }
+    // A sound switch that silences nothing would be a switch that lies: off, the game's effects
+    // (clicks, engine, doors, crashes) go quiet; the music has its own switch.
+    engine::Audio::SetEffectsMuted(!gm.isSound);
 }
 
 void SettingsMenu::OnMusicIndicatorButton()

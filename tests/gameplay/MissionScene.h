@@ -125,6 +125,12 @@ protected:
         return o && o->activeInHierarchy();
     }
     bool Click(const std::string& path) { return PressAndRelease(path); }
+    std::string Label(const std::string& path)
+    {
+        engine::SceneObject* o = Find(path);
+        engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text : "(no label at " + path + ")";
+    }
     // The vehicle meets the trigger or passenger of this object, as the physics world reports it.
     void Enter(engine::SceneObject& other)
     {

@@ -46,8 +46,14 @@ TEST_F(MissionTest, BoardingVibratesEachTimeAndTheLastReleasesTheBusToTheDestina
 {
     setup.passengers = 3;
     BootMission();
+    EXPECT_TRUE(Active("Canvas/GamePlay/Target")) << "the arrow points at the pickup";
+    EXPECT_FALSE(Active("Canvas/GamePlay/Boarding"));
     Enter(*level().PickupPoint.Get());
     Frames(1, kFrame);
+    // The HUD reads the scene as it is after a frame's removals, one frame on.
+    Frames(1, kFrame);
+    EXPECT_FALSE(Active("Canvas/GamePlay/Target"));
+    EXPECT_EQ(Label("Canvas/GamePlay/Boarding/Count"), "Boarding 0/3");
     std::vector<SceneObject*> waiting = Waiting();
     ASSERT_EQ(waiting.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -56,6 +62,8 @@ TEST_F(MissionTest, BoardingVibratesEachTimeAndTheLastReleasesTheBusToTheDestina
         EXPECT_EQ(Vibration::Count(), i + 1);
         EXPECT_EQ(level().RemainingPassengers, i + 1) << "aboard after boarding " << i + 1;
         if (i < 2) {
+            Frames(1, kFrame);
+            EXPECT_EQ(Label("Canvas/GamePlay/Boarding/Count"), "Boarding " + std::to_string(i + 1) + "/3");
             EXPECT_TRUE(Kinematic());
             EXPECT_FALSE(player().IsReadyToDrop);
             EXPECT_EQ(player().Arrow->Target.Get(), nullptr) << "still on the removed pickup";
@@ -66,6 +74,11 @@ TEST_F(MissionTest, BoardingVibratesEachTimeAndTheLastReleasesTheBusToTheDestina
     EXPECT_TRUE(gm().isReadyToFinish);
     EXPECT_EQ(player().Arrow->Target.Get(), level().Destination.Get());
     EXPECT_TRUE(player().Arrow->object().activeSelf());
+    Frames(1, kFrame);
+    EXPECT_FALSE(Active("Canvas/GamePlay/Boarding")) << "everyone aboard";
+    // The bus stands at its spawn, 110 m short of the destination.
+    EXPECT_EQ(Label("Canvas/GamePlay/Target/Stop"), "Drop off at the stop");
+    EXPECT_EQ(Label("Canvas/GamePlay/Target/Distance"), "110 m");
 }
 
 TEST_F(MissionTest, TwoBoardingInOneFrameReleaseOnce)
@@ -157,6 +170,7 @@ TEST_F(MissionTest, ArrivingWithTwoSecondsLeftEndsInGameOver)
         EXPECT_EQ(gm().gameStatus, GAME_STATUS::GAME_OVER);
         EXPECT_TRUE(Active("Canvas/GameOver"));
         EXPECT_FALSE(Active("Canvas/LevelComplete"));
+        EXPECT_EQ(Label("Canvas/GameOver/Reason"), "Time is up");
         EXPECT_EQ(gm().levelStars, 0);
     }
 }
@@ -190,6 +204,7 @@ TEST_F(MissionTest, TwentiethHurdleEndsTheMissionTwoSecondsLater)
     EXPECT_TRUE(Active("Canvas/GameOver"));
     EXPECT_FLOAT_EQ(Time::scale, 0.0f);
     EXPECT_EQ(ui().CurrentScreen, SCREEN_NAME::GAME_OVER);
+    EXPECT_EQ(Label("Canvas/GameOver/Reason"), "Too many hurdles hit");
     Run(3);
     EXPECT_EQ(log.Count("GAME_OVER"), 1) << "one failure sequence, one game-over screen";
 }

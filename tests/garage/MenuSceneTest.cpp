@@ -96,6 +96,13 @@ TEST_F(MenuSceneTest, LevelButtonsShowBestStarsTheMarkAndTheLock)
         for (int s = 1; s <= 3; ++s) EXPECT_EQ(Active(Level(r.level) + "/Stars/Star" + std::to_string(s)), s <= r.stars);
         EXPECT_EQ(scene().Find(Level(r.level))->GetComponent<Image>()->sprite, r.lock ? "level_locked" : "level_open");
     }
+    // Level 3 is two pages on: off the strip's window it cannot be pressed until brought in.
+    EXPECT_FALSE(PressAndRelease(Level(3)));
+    for (int page = 0; page < 2; ++page) {
+        Click("Canvas/LevelSelection/NextButton");
+        Settle();
+    }
+    EXPECT_FALSE(PressAndRelease(Level(1)));
     Click(Level(3));
     EXPECT_EQ(Screen(), SCREEN_NAME::LOADING);
     EXPECT_EQ(GameManager::Instance().currentLevel, 3);
@@ -285,12 +292,17 @@ TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
     const Vector2 overPlay = scene().Find("Canvas/MainMenu/PlayButton")->GetComponent<UiRect>()->CanvasRect().Center();
     EXPECT_EQ(PointerEvents::WidgetAt(scene(), overPlay)->object().name, "PlayButton");
     Click("Canvas/MainMenu/SettingsButton");
-    Component* hit = PointerEvents::WidgetAt(scene(), overPlay);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->object().Path(), "Canvas/Settings");
+    EXPECT_EQ(PointerEvents::WidgetAt(scene(), overPlay), nullptr);
+    // Every corner of the window is under the panel's wash, the corner buttons' too.
+    for (const char* button : {"PlayButton", "RateUsButton", "ExitButton", "TopBar/PrivacyButton"}) {
+        const Vector2 at = scene().Find(std::string("Canvas/MainMenu/") + button)->GetComponent<UiRect>()->CanvasRect().Center();
+        SceneObject* top = PointerEvents::TopmostAt(scene(), at);
+        ASSERT_NE(top, nullptr) << button;
+        EXPECT_TRUE(top->Path().starts_with("Canvas/Settings")) << button << " under " << top->Path();
+    }
     PointerEvents& pointer = Engine::Instance()->pointers();
-    ASSERT_TRUE(pointer.Press(scene(), kMousePointer, overPlay));
-    EXPECT_TRUE(pointer.Release(scene(), kMousePointer, overPlay));
+    EXPECT_FALSE(pointer.Press(scene(), kMousePointer, overPlay));
+    EXPECT_FALSE(pointer.Release(scene(), kMousePointer, overPlay));
     EXPECT_EQ(Screen(), SCREEN_NAME::MAIN_MENU);
     EXPECT_TRUE(Active("Canvas/Settings"));
 }

@@ -472,6 +472,40 @@ TEST_P(EveryBusTest, SettlesAcceleratesTurnsAtTopSpeedWithoutTippingAndStops)
 
 INSTANTIATE_TEST_SUITE_P(Buses, EveryBusTest, ::testing::Range(0, 6));
 
+// The body leans out of a full-lock turn and dips its nose under the brake: the chassis' own
+// motion on its springs, enough to see from the follow camera, never enough to tip.
+TEST_P(EveryBusTest, LeansInTurnsAndPitchesUnderTheBrake)
+{
+    const VehicleSettings& s = buses[static_cast<size_t>(GetParam())];
+    SCOPED_TRACE(s.name);
+    BootWith(s);
+    Seconds(2);
+    Drive(1, 0, 0);
+    ASSERT_GT(SecondsToReach(30, 20), 0);
+    Drive(0.5f, 0, 1);
+    float roll = 0, rollTowardsRight = 0;
+    for (int i = 0; i < 3 * kPerSecond; ++i) {
+        engine->Step(kFrame);
+        const float lean = std::asin(bus.root->transform.right().y) * kRad2Deg;  // + : left side down
+        if (std::abs(lean) > roll) roll = std::abs(lean), rollTowardsRight = lean;
+    }
+    EXPECT_GT(roll, 1.5f) << "a right-hand full-lock turn at 30 km/h leans the body";
+    EXPECT_LT(roll, 8.0f);
+    EXPECT_GT(rollTowardsRight, 0.0f) << "outwards: the left side goes down in a right turn";
+
+    Drive(1, 0, 0);
+    ASSERT_GT(SecondsToReach(40, 20), 0);
+    Drive(0, 1, 0);
+    float pitch = 0;
+    for (int i = 0; i < 2 * kPerSecond; ++i) {
+        engine->Step(kFrame);
+        pitch = std::max(pitch, -std::asin(forward().y) * kRad2Deg);  // nose down
+    }
+    EXPECT_GT(pitch, 0.2f) << "the nose dips under the brake";
+    Seconds(3);
+    EXPECT_GT(up().y, 0.999f) << "and settles level";
+}
+
 TEST(VehicleFile, EveryBusHasTheWheelsAndDoorsTheGameNeeds)
 {
     const std::vector<VehicleSettings> buses = LoadBuses();

@@ -66,6 +66,9 @@ TEST_F(BusPartsTest, ADoorOpensForSomeoneWalkingUpAndClosesAfterThem)
 
     walker->GetComponent<Passenger>()->CurrentState = AI_STATE::WALK;
     Frames(2, kFrame);
+    EXPECT_FALSE(doors->AnyOpen()) << "a bus on the move opens for nobody";
+    bus->GetComponent<RigidBody>()->SetKinematic(true);  // held at the stop, as the pickup does
+    Frames(2, kFrame);
     EXPECT_TRUE(doors->IsOpen(0));
     EXPECT_FALSE(doors->IsOpen(1)) << "the rear door is too far";
     EXPECT_TRUE(Door(0).GetComponent<Animator>()->GetBool("IsOpen"));

@@ -13,6 +13,7 @@ protected:
         GameManager::ResetClassFieldsForTests();
         engine::Audio::ResetCounts();
         engine::Audio::SetPaused(false);
+        engine::Audio::SetEffectsMuted(false);
         engine::Application::ResetForTests();
         engine::Time::Reset();
     }

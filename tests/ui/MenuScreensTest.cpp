@@ -215,6 +215,35 @@ TEST_F(MenuScreensTest, SoundSwitchFlipsOnEveryPressMusicTwiceLeavesAudioPlaying
     EXPECT_TRUE(settings->Music->isOn());
 }
 
+TEST_F(MenuScreensTest, SoundOffSilencesTheEffectsButNotTheMusic)
+{
+    BootMenu();
+    menu->OnSettingsButton();
+    AudioSource& effect = scene().CreateObject("Horn").AddComponent<AudioSource>();
+    effect.clip = "horn";
+    AudioSource& music = scene().CreateObject("Tune").AddComponent<AudioSource>();
+    music.clip = "tune";
+    music.music = true;
+    struct Press {
+        bool soundOn;
+        int clicksHeard;  // the switch's own click, played before it acts
+    };
+    for (const Press p : {Press{false, 1}, Press{true, 0}, Press{false, 1}}) {
+        SCOPED_TRACE(p.soundOn ? "sound on" : "sound off");
+        const int clicks = Clicks(), horns = Audio::PlayCount("horn"), tunes = Audio::PlayCount("tune");
+        settings->OnSoundIndicatorButton();
+        EXPECT_EQ(Clicks() - clicks, p.clicksHeard);
+        effect.Play();
+        music.Play();
+        EXPECT_EQ(Audio::PlayCount("horn") - horns, p.soundOn ? 1 : 0);
+        EXPECT_EQ(Audio::PlayCount("tune") - tunes, 1) << "the music has its own switch";
+        EXPECT_FALSE(Audio::IsPaused());
+    }
+    const int clicks = Clicks();
+    gm().PlayButtonSound();
+    EXPECT_EQ(Clicks(), clicks) << "no button clicks while the sound is off";
+}
+
 TEST_F(MenuScreensTest, ChoicesMarkOneButtonAndReachGameManager)
 {
     BootMenu();
