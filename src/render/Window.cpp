@@ -82,6 +82,17 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
+    // With no display SDL falls back to a driver that draws where nobody sees it: a player would
+    // get a game running in the dark. Only an explicit SDL_VIDEODRIVER (tests, screenshots) may.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        error = std::string("no display (SDL found only its '") + driver +
+                "' driver); run with --headless, or set SDL_VIDEODRIVER=offscreen to draw without one";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         engine::Log::Info(std::string("No gamepad support: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
