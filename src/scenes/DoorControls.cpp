@@ -23,7 +23,8 @@ void BuildDoorControl(engine::Scene& scene, SceneObject& controls)
 {
     if (!DoorControlSetting::IsOn()) return;
     for (BusDoors* doors : scene.FindAll<BusDoors>(true)) doors->playerControl = true;
-    BindKey(MakeButton(controls, "DoorButton", "Doors", {213, -380}, {202, 60}, palette::kGood, &BusDoors::TogglePlayer,
-                       kTopLeft),
+    // Under Horn and Lamps, with the bus's other controls; the left side holds the tutorial.
+    BindKey(MakeButton(controls, "DoorButton", "Doors", {-270, -364}, {165, 56}, palette::kGood, &BusDoors::TogglePlayer,
+                       kTopRight),
             engine::Key::O);
 }
