@@ -26,6 +26,7 @@
 namespace {
 
 struct RunBoundReached {};
+struct GameQuit {};
 
 // A new empty folder under the system's temporary folder, removed with everything in it at the end.
 struct FreshFolder {
@@ -177,7 +178,11 @@ int RunGame(const Options& options)
             bool piloting = options.autopilot;
             if (piloting) engine.AddDriver(pilot);
             ScriptHost host;
-            host.step = step;
+            host.step = [&] {
+                step();
+                // Exit (or a closed window) ends a scripted run as it ends a player's: no line after it runs.
+                if (engine.QuitRequested()) throw GameQuit{};
+            };
             host.setAutopilot = [&](bool on) {
                 if (on) {
                     engine.AddDriver(pilot);
@@ -200,6 +205,8 @@ int RunGame(const Options& options)
             } catch (const RunBoundReached&) {
                 std::cerr << "busdrive: the run ended (--frames/--seconds) before the script did\n";
                 exitCode = 1;
+            } catch (const GameQuit&) {
+                engine::Log::Info("The game quit; the script ends there");
             }
 #ifdef BUSDRIVE_WITH_WINDOW
         } else if (window) {

@@ -19,6 +19,9 @@ public:
     static inline const std::string SCORES = "SCORES";
     static inline const std::string CAREER = "CAREER";
     static inline const std::string GDPR = "GDPR";  // 1 once the player accepted personalised ads
+    // 1: the bus doors move only by the player's control (O, the HUD's door button), and nobody
+    // boards through a closed door. Off, the doors open by themselves for each passenger.
+    static inline const std::string DOOR_CONTROL = "DOOR_CONTROL";
 };
 
 // Booleans are stored as ints and read as true only when exactly 1.

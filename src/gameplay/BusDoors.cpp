@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GameManager.h"
 #include "gameplay/Passenger.h"
+#include "gameplay/Player.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
@@ -39,10 +41,22 @@ void BusDoors::Set(size_t index, bool open)
     if (engine::AudioSource* s = sound.Get()) s->Play();
 }
 
+void BusDoors::SetAllOpen(bool open)
+{
+    for (size_t i = 0; i < doors.size(); ++i) Set(i, open);
+}
+
+void BusDoors::TogglePlayer()
+{
+    Player* player = GameManager::player.Get();
+    BusDoors* self = player ? player->object().GetComponent<BusDoors>() : nullptr;
+    if (self && self->playerControl) self->SetAllOpen(!self->AnyOpen());
+}
+
 void BusDoors::OnUpdate()
 {
     const engine::Transform* group = transform().Find("Doors");
-    if (!group || doors.empty()) return;
+    if (!group || doors.empty() || playerControl) return;
     // People board a bus held at its stop; a bus on the move has no one to open for, and looking
     // for passengers walks the whole scene, so it is only done while held or with a door open.
     const engine::RigidBody* rb = body.Get();

@@ -1,7 +1,8 @@
 #pragma once
 // The bus's doors open as a passenger walks up to them and close once nobody is coming: each door
 // object ("Doors" children) carries an Animator whose "IsOpen" the leaves (AnimatedPart) follow,
-// and the doors hiss as they move.
+// and the doors hiss as they move. With playerControl the doors move only when the player works
+// them (SetAllOpen, the HUD button), and boarding waits for them to be open.
 #include <vector>
 
 #include "platform/Component.h"
@@ -17,9 +18,16 @@ public:
     float reachMeters = 3.5f;       // a walking passenger this close to a door opens it
     float closeDelaySeconds = 1.0f;  // after the last one has gone in
     engine::Handle<engine::AudioSource> sound;
+    bool playerControl = false;  // set from the stored setting when the drive starts
 
     bool IsOpen(size_t door) const { return door < doors.size() && doors[door].open; }
     bool AnyOpen() const;
+    // Whether someone at the bus may step in now: always, unless the player works the doors and
+    // they are shut.
+    bool LetsBoard() const { return !playerControl || AnyOpen(); }
+    void SetAllOpen(bool open);
+    // The door control on the bus being driven: opens them if all are shut, else shuts them.
+    static void TogglePlayer();
 
     void OnEnable() override;
     void OnUpdate() override;

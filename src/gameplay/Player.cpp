@@ -1,8 +1,10 @@
 #include "gameplay/Player.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/GameManager.h"
+#include "gameplay/BusDoors.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GamePlayUI.h"
 #include "gameplay/Level.h"
@@ -68,6 +70,7 @@ void Player::OnDisable()
 {
     // A deactivated vehicle hears no more exits; it enters everything afresh when it comes back.
     overlaps.clear();
+    atDoor.clear();
 }
 
 // --- Trigger reactions ---
@@ -87,7 +90,28 @@ void Player::OnTriggerExit(engine::Collider& other)
 {
     auto it = std::find_if(overlaps.begin(), overlaps.end(), [&](const Overlap& o) { return o.other.Get() == &other; });
     if (it == overlaps.end()) return;
-    if (--it->colliders <= 0) overlaps.erase(it);
+    if (--it->colliders <= 0) {
+        overlaps.erase(it);
+        std::erase_if(atDoor, [&](const engine::Handle<engine::SceneObject>& p) { return p.Get() == &other.object(); });
+    }
+}
+
+void Player::OnUpdate()
+{
+    if (atDoor.empty()) return;
+    const BusDoors* doors = object().GetComponent<BusDoors>();
+    if (doors && !doors->LetsBoard()) return;
+    const std::vector<engine::Handle<engine::SceneObject>> waiting = std::exchange(atDoor, {});
+    for (const engine::Handle<engine::SceneObject>& p : waiting)
+        if (engine::SceneObject* passenger = p.Get()) Board(*passenger);
+}
+
+void Player::Board(engine::SceneObject& hit)
+{
+    if (Passenger* passenger = hit.GetComponent<Passenger>()) passenger->Board();
+    scene().Destroy(hit);
+    engine::Vibration::Vibrate();
+    if (Level* level = CurrentLevel()) StartRoutine(level->CheckForMorePassengers());
 }
 
 void Player::React(engine::Collider& other)
@@ -104,10 +128,9 @@ void Player::React(engine::Collider& other)
         if (engine::RigidBody* body = ThisRigidBody.Get()) body->SetKinematic(true);
     }
     if (hit.CompareTag("Passenger")) {
-        if (Passenger* passenger = hit.GetComponent<Passenger>()) passenger->Board();
-        scene().Destroy(hit);
-        engine::Vibration::Vibrate();
-        if (Level* level = CurrentLevel()) StartRoutine(level->CheckForMorePassengers());
+        const BusDoors* doors = object().GetComponent<BusDoors>();
+        if (doors && !doors->LetsBoard()) atDoor.emplace_back(&hit);
+        else Board(hit);
     }
     if (hit.CompareTag("Destination")) {
         if (IsReadyToDrop) {

@@ -37,6 +37,7 @@ public:
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnUpdate() override;
 
     engine::Routine CompleteLevel();
     engine::Routine GameOver();
@@ -49,6 +50,7 @@ public:
 private:
     void LookUpParts();
     void React(engine::Collider& other);
+    void Board(engine::SceneObject& passenger);
 
     // The bus is several colliders (body, wheels) and each one that meets a trigger reports it:
     // only the first of them to enter a volume counts as the vehicle entering it.
@@ -57,4 +59,6 @@ private:
         int colliders = 0;
     };
     std::vector<Overlap> overlaps;
+    // Passengers who reached the bus while its doors were shut; they step in once they open.
+    std::vector<engine::Handle<engine::SceneObject>> atDoor;
 };

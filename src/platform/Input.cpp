@@ -15,6 +15,7 @@ struct State {
     std::vector<Touch> touches;
     Vector3 accel{0, -1, 0};
     bool accelFromDevice = false;
+    bool pendingFocusLoss = false, focusLost = false;
 };
 State& S()
 {
@@ -63,6 +64,9 @@ void Input::SetAcceleration(const Vector3& value, bool fromDevice)
     S().accelFromDevice = fromDevice;
 }
 
+void Input::LoseFocus() { S().pendingFocusLoss = true; }
+bool Input::FocusLost() { return S().focusLost; }
+
 void Input::BeginFrame()
 {
     State& s = S();
@@ -77,6 +81,8 @@ void Input::BeginFrame()
     s.mouse = s.rawMouse;
     s.frameMotion = s.pendingMotion;
     s.pendingMotion = {};
+    s.focusLost = s.pendingFocusLoss;
+    s.pendingFocusLoss = false;
 }
 
 void Input::Swallow(Key key)

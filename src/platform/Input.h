@@ -41,6 +41,8 @@ public:
     static Touch GetTouch(int index);
     static Vector3 acceleration();
     static bool hasAccelerometer();
+    // The application lost the focus (another window took it) since the last frame.
+    static bool FocusLost();
 
     // --- Driver side ---
     static void SetKey(Key key, bool down);
@@ -49,6 +51,7 @@ public:
     static void AddMouseMotion(const Vector2& delta);
     static void SetTouches(std::vector<Touch> touches);
     static void SetAcceleration(const Vector3& value, bool fromDevice);
+    static void LoseFocus();
     static void BeginFrame();
     // The key did its job elsewhere (a shortcut pressed a button with it): the game reads it as
     // up from now until it is released.

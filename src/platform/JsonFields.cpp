@@ -38,6 +38,27 @@ std::string Parse(std::string_view text, std::string_view file, Json& out)
     return {};
 }
 
+std::string ForEachNamedEntry(const Json& root, std::string_view shownName, const std::string& listKey,
+                              std::string (*describe)(const Json&), const EntryRead& read)
+{
+    const std::string file(shownName);
+    const auto list = root.find(listKey);
+    if (list == root.end()) return file + ": field '" + listKey + "' is missing";
+    if (!list->is_array()) return file + ": field '" + listKey + "' must be an array, got " + describe(*list);
+    if (list->empty()) return file + ": field '" + listKey + "' has no entries";
+    for (size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string number = "entry " + std::to_string(i + 1);
+        if (!entry.is_object()) return file + ": " + number + ": must be an object, got " + describe(entry);
+        // The name is shown even before it is checked, so a fault deep in an entry is easy to find.
+        std::string label = "unnamed";
+        if (const auto n = entry.find("name"); n != entry.end() && n->is_string() && !n->get<std::string>().empty())
+            label = n->get<std::string>();
+        if (std::string error = read(entry, file + ": " + number + " (" + label + "): "); !error.empty()) return error;
+    }
+    return {};
+}
+
 const Json* EntryReader::Field(const Json& object, const std::string& key, const std::string& path)
 {
     if (!ok()) return nullptr;

@@ -3,6 +3,7 @@
 // entry and the field. Nothing here throws.
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ std::string Number(double v);       // shortest readable form
 
 // Parses a whole document; on failure returns "FILE: not valid JSON: ..." and leaves out alone.
 std::string Parse(std::string_view text, std::string_view file, Json& out);
+
+// Walks root[listKey], which must be a non-empty array of objects, handing each entry to read with
+// the "FILE: entry N (its name): " that the entry's messages start with. `describe` shows a wrong
+// value in the file's messages. The first problem is returned and ends the walk.
+using EntryRead = std::function<std::string(const Json& entry, const std::string& prefix)>;
+std::string ForEachNamedEntry(const Json& root, std::string_view file, const std::string& listKey,
+                              std::string (*describe)(const Json&), const EntryRead& read);
 
 // Reads the fields of one entry; the first problem found is kept and later reads do nothing.
 class EntryReader {

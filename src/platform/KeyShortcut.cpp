@@ -32,7 +32,13 @@ void KeyShortcut::OnEnable()
 void KeyShortcut::OnDisable() { std::erase(Live(), this); }
 void KeyShortcut::OnDestroy() { std::erase(Live(), this); }
 
-void KeyShortcut::Describe(nlohmann::ordered_json& out) const { out["key"] = std::string(Input::NameOf(key)); }
+void KeyShortcut::Describe(nlohmann::ordered_json& out) const
+{
+    out["key"] = std::string(Input::NameOf(key));
+    if (pressOnFocusLoss) out["pressOnFocusLoss"] = true;
+}
+
+bool KeyShortcut::Due() const { return Input::GetKeyDown(key) || (pressOnFocusLoss && Input::FocusLost()); }
 
 void KeyShortcut::FirePass(Scene& scene, PointerEvents& pointer)
 {
@@ -40,18 +46,19 @@ void KeyShortcut::FirePass(Scene& scene, PointerEvents& pointer)
     // A click may remove shortcuts or add others: walk handles to a snapshot.
     std::vector<Handle<KeyShortcut>> due;
     for (KeyShortcut* s : Live())
-        if (Input::GetKeyDown(s->key) && &s->object().scene() == &scene) due.emplace_back(s);
+        if (s->Due() && &s->object().scene() == &scene) due.emplace_back(s);
     for (const Handle<KeyShortcut>& h : due) {
         KeyShortcut* s = h.Get();
-        if (!s || !s->isActiveAndEnabled() || !Input::GetKeyDown(s->key)) continue;
+        if (!s || !s->isActiveAndEnabled() || !s->Due()) continue;
         auto* button = s->object().GetComponent<Button>();
         auto* rect = s->object().GetComponent<UiRect>();
         if (!button || !rect) continue;
         const Vector2 centre = rect->CanvasRect().Center();
         if (PointerEvents::WidgetAt(scene, centre) != button) continue;
         const Key key = s->key;
+        const bool byKey = Input::GetKeyDown(key);
         if (pointer.Press(scene, kShortcutPointer, centre)) pointer.Release(scene, kShortcutPointer, centre);
-        Input::Swallow(key);
+        if (byKey) Input::Swallow(key);
     }
 }
 

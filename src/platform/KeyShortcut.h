@@ -16,14 +16,20 @@ class Scene;
 class KeyShortcut : public Behaviour {
 public:
     Key key = Key::Space;
+    // Also pressed when the application loses the focus, as a phone game pauses when put aside.
+    bool pressOnFocusLoss = false;
 
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
     void Describe(nlohmann::ordered_json& out) const override;
 
-    // Step 1, after the input is latched: the shortcuts whose key went down this frame.
+    // Step 1, after the input is latched: the shortcuts whose key went down (or whose focus
+    // loss came) this frame.
     static void FirePass(Scene& scene, PointerEvents& pointer);
+
+private:
+    bool Due() const;
 };
 
 }  // namespace engine

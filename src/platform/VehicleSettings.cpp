@@ -332,27 +332,17 @@ std::string ParseVehicleSettings(std::string_view jsonText, std::vector<VehicleS
     Json root;
     if (std::string error = json::Parse(jsonText, file, root); !error.empty()) return error;
     if (!root.is_object()) return file + ": must be an object with a 'vehicles' array, got " + TypeOf(root);
-    const auto list = root.find("vehicles");
-    if (list == root.end()) return file + ": field 'vehicles' is missing";
-    if (!list->is_array()) return file + ": field 'vehicles' must be an array, got " + TypeOf(*list);
-    if (list->empty()) return file + ": field 'vehicles' has no entries";
-
     std::vector<VehicleSettings> parsed;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& entry = (*list)[i];
-        const std::string number = "entry " + std::to_string(i + 1);
-        if (!entry.is_object()) return file + ": " + number + ": must be an object, got " + TypeOf(entry);
-        std::string label = "unnamed";
-        if (const auto n = entry.find("name"); n != entry.end() && n->is_string() && !n->get<std::string>().empty())
-            label = n->get<std::string>();
-        VehicleSettings v;
-        const std::string error = ReadEntry(entry, file + ": " + number + " (" + label + "): ", v);
-        if (!error.empty()) return error;
-        for (size_t j = 0; j < parsed.size(); ++j)
-            if (parsed[j].name == v.name)
-                return file + ": " + number + " (" + label + "): field 'name' repeats entry " + std::to_string(j + 1);
-        parsed.push_back(std::move(v));
-    }
+    const std::string error =
+        json::ForEachNamedEntry(root, file, "vehicles", TypeOf, [&](const Json& entry, const std::string& prefix) {
+            VehicleSettings v;
+            if (std::string fault = ReadEntry(entry, prefix, v); !fault.empty()) return fault;
+            for (size_t j = 0; j < parsed.size(); ++j)
+                if (parsed[j].name == v.name) return prefix + "field 'name' repeats entry " + std::to_string(j + 1);
+            parsed.push_back(std::move(v));
+            return std::string();
+        });
+    if (!error.empty()) return error;
     out = std::move(parsed);
     return {};
 }

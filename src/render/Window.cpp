@@ -400,6 +400,7 @@ void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSizes();
         if (e.window.event == SDL_WINDOWEVENT_LEAVE) engine.pointers().ClearHover();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Input::LoseFocus();
         break;
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;

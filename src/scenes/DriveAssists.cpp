@@ -56,14 +56,15 @@ void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
                    if (CameraViews* v = views.Get()) v->NextView();
                },
                kTopRight);
-    // The bus's own controls, in a column on the left under the coins.
-    MakeButton(controls, "IndicatorLeftButton", "<", {160, -240}, {96, 60}, palette::kPrimary,
-               &BusLights::ToggleLeftPlayer, kTopLeft);
-    MakeButton(controls, "IndicatorRightButton", ">", {266, -240}, {96, 60}, palette::kPrimary,
-               &BusLights::ToggleRightPlayer, kTopLeft);
-    MakeButton(controls, "HornButton", "Horn", {160, -310}, {96, 60}, palette::kSecondary, &BusLights::HonkPlayer,
-               kTopLeft);
-    MakeButton(controls, "LightsButton", "Lamps", {266, -310}, {96, 60}, palette::kSecondary,
-               &BusLights::ToggleHeadlightsPlayer, kTopLeft);
+    // The bus's own controls, under the minimap beside the view buttons: the left side belongs to
+    // the bars and, in level 1, to the tutorial's instructions.
+    MakeButton(controls, "IndicatorLeftButton", "<", {-355, -240}, {80, 56}, palette::kPrimary,
+               &BusLights::ToggleLeftPlayer, kTopRight);
+    MakeButton(controls, "IndicatorRightButton", ">", {-270, -240}, {80, 56}, palette::kPrimary,
+               &BusLights::ToggleRightPlayer, kTopRight);
+    MakeButton(controls, "HornButton", "Horn", {-355, -302}, {80, 56}, palette::kSecondary, &BusLights::HonkPlayer,
+               kTopRight);
+    MakeButton(controls, "LightsButton", "Lamps", {-270, -302}, {80, 56}, palette::kSecondary,
+               &BusLights::ToggleHeadlightsPlayer, kTopRight);
     BuildDashboard(scene, controls);
 }

@@ -186,24 +186,15 @@ std::string ParseLevels(std::string_view jsonText, const TownLayout& town, std::
     Json root;
     if (std::string error = engine::json::Parse(jsonText, file, root); !error.empty()) return error;
     if (!root.is_object()) return file + ": must be an object with a 'levels' array";
-    const auto list = root.find("levels");
-    if (list == root.end()) return file + ": field 'levels' is missing";
-    if (!list->is_array()) return file + ": field 'levels' must be an array, got " + Shown(*list);
-    if (list->empty()) return file + ": field 'levels' has no entries";
-
     std::vector<LevelRecord> parsed;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& entry = (*list)[i];
-        const std::string number = "entry " + std::to_string(i + 1);
-        if (!entry.is_object()) return file + ": " + number + ": must be an object, got " + Shown(entry);
-        std::string label = "unnamed";
-        if (const auto n = entry.find("name"); n != entry.end() && n->is_string() && !n->get<std::string>().empty())
-            label = n->get<std::string>();
-        LevelRecord level;
-        const std::string error = ReadLevel(entry, file + ": " + number + " (" + label + "): ", town, level);
-        if (!error.empty()) return error;
-        parsed.push_back(std::move(level));
-    }
+    const std::string error =
+        engine::json::ForEachNamedEntry(root, file, "levels", Shown, [&](const Json& entry, const std::string& prefix) {
+            LevelRecord level;
+            std::string fault = ReadLevel(entry, prefix, town, level);
+            if (fault.empty()) parsed.push_back(std::move(level));
+            return fault;
+        });
+    if (!error.empty()) return error;
     out = std::move(parsed);
     return {};
 }

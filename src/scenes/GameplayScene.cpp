@@ -15,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "scenes/BuildList.h"
+#include "scenes/DoorControls.h"
 #include "scenes/DriveAssists.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
@@ -86,6 +87,7 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
                engine::Listener(controller, &GameController::ChangeCar), kTopRight, "bus");
     BuildDriveAssists(scene, controls);
+    BuildDoorControl(scene, controls);
 }
 
 }  // namespace

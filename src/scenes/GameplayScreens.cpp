@@ -8,6 +8,7 @@
 #include "gameplay/Player.h"
 #include "gameplay/Timer.h"
 #include "platform/AdMediation.h"
+#include "platform/KeyShortcut.h"
 #include "platform/Scene.h"
 #include "scenes/HudReadouts.h"
 #include "scenes/UiBuilder.h"
@@ -48,10 +49,13 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     countdown.bold = true;
     countdown.object().AddComponent<Timer>();
 
-    // Escape is the phone's back key: it pauses a drive.
+    // Escape is the phone's back key: it pauses a drive, and so does putting the game aside.
     BindKey(MakeButton(hud, "PauseButton", "", {-20, -20}, {72, 72}, palette::kSecondary,
                        engine::Listener(screen, &GamePlayUI::OnPauseButton), kTopRight, "pause"),
-            engine::kBackKey);
+            engine::kBackKey)
+        .object()
+        .GetComponent<engine::KeyShortcut>()
+        ->pressOnFocusLoss = true;
 
     // Hurdle damage meter, under the coins: whole steps up to the hit that ends the mission.
     SceneObject& meter = MakeRect(hud, "damageSlider", {20, -100}, {240, 40}, kTopLeft);

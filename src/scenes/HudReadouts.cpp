@@ -51,12 +51,14 @@ void BuildTargetReadout(SceneObject& hud, GameController* controller)
     auto& readout = hud.AddComponent<TargetReadout>();
     readout.controller = controller;
 
-    SceneObject& target = MakeRect(hud, "Target", {0, -104}, {600, 52}, kTop);
-    MakeImage(target, "Background", {0, 0}, {600, 52}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeImage(target, "Icon", {-272, 0}, {34, 34}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "flag");
-    readout.targetText = &MakeText(target, "Stop", "", {-60, 0}, {380, 44}, 24, palette::kText, kCenter,
+    // Left of centre and no wider than the gap: the minimap holds the top right corner, and at
+    // 1280x720 a centred, wider banner ran under it and hid the distance.
+    SceneObject& target = MakeRect(hud, "Target", {-65, -104}, {520, 52}, kTop);
+    MakeImage(target, "Background", {0, 0}, {520, 52}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeImage(target, "Icon", {-232, 0}, {34, 34}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "flag");
+    readout.targetText = &MakeText(target, "Stop", "", {-15, 0}, {360, 44}, 24, palette::kText, kCenter,
                                    engine::Text::Align::Left);
-    auto& distance = MakeText(target, "Distance", "", {215, 0}, {140, 44}, 26, palette::kPrimary, kCenter,
+    auto& distance = MakeText(target, "Distance", "", {190, 0}, {120, 44}, 26, palette::kPrimary, kCenter,
                               engine::Text::Align::Right);
     distance.bold = true;
     readout.distanceText = &distance;

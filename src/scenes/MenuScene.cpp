@@ -6,6 +6,7 @@
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
 #include "scenes/ConsentPanels.h"
+#include "scenes/DoorControls.h"
 #include "scenes/GameSounds.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/StoreScreen.h"
@@ -49,4 +50,5 @@ void BuildMenuScene(engine::Scene& scene)
     // Built after the screens so they draw (and take clicks) above them.
     mainMenu.settingsObject = &BuildSettingsPanel(canvas);
     mainMenu.gdprscene = &BuildConsentPanels(canvas, *mainMenu.settingsObject.Get());
+    BuildDoorControlSwitch(*mainMenu.settingsObject.Get());
 }

@@ -1,4 +1,6 @@
 // The autopilot's campaign through the game's own scene flow, and the program's one-level run.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -76,7 +78,7 @@ TEST_F(CampaignTest, FreshInstallPlaysAllTenLevelsWithAtLeastTwoStarsEach)
 
 TEST(AutopilotProgram, OneLevelPrintsItsResultAndExitsZero)
 {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "busdrive-autopilot-test";
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("busdrive-autopilot-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     const std::string command =
         std::string(BUSDRIVE_BINARY) + " --headless --quiet --level 2 --autopilot --data-dir " + data.string() + " 2>/dev/null";

@@ -1,4 +1,6 @@
 // Starting a mission from the command line, and start-up with bad content.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,7 +33,7 @@ ParseResult Parse(std::vector<std::string> args)
 // The real program, headless, on its own data folder and the given assets folder.
 ProgramRun RunProgram(const std::filesystem::path& assets, const std::string& args)
 {
-    const auto data = std::filesystem::temp_directory_path() / "busdrive-mission-start-data";
+    const auto data = std::filesystem::temp_directory_path() / ("busdrive-mission-start-data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     const std::string command = "BUSDRIVE_ASSETS='" + assets.string() + "' " + BUSDRIVE_BINARY +
                                 " --headless --quiet --frames 5 --data-dir '" + data.string() + "' " + args + " 2>&1";
@@ -40,7 +42,7 @@ ProgramRun RunProgram(const std::filesystem::path& assets, const std::string& ar
 
 std::filesystem::path AssetsCopy(const char* name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / name;
+    const auto dir = std::filesystem::temp_directory_path() / (name + ("-" + std::to_string(::getpid())));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (const char* f : {"levels.json", "vehicles.json"})

@@ -124,6 +124,34 @@ TEST_F(PointerFixture, AKeyShortcutPressesItsButtonUnlessCoveredAndTheGameNeverS
     EXPECT_EQ(probe.clicks["Front"], 2) << "an inactive button's shortcut does nothing";
 }
 
+TEST_F(PointerFixture, LosingTheFocusPressesTheButtonsThatAskWhenAFingerCould)
+{
+    auto bind = [this](const char* path, bool onFocusLoss) {
+        auto& s = scene().Find(path)->AddComponent<engine::KeyShortcut>();
+        s.key = engine::Key::P;
+        s.pressOnFocusLoss = onFocusLoss;
+    };
+    bind("Hud/Front", true);
+    bind("Game/Covered", true);
+    engine::Input::LoseFocus();
+    Frames(1, kFrame);
+    EXPECT_EQ(probe.clicks["Front"], 1);
+    EXPECT_EQ(probe.clicks["Covered"], 0) << "covered, as for a finger";
+    Frames(3, kFrame);
+    EXPECT_EQ(probe.clicks["Front"], 1) << "one press per loss, not one a frame while away";
+
+    scene().Find("Hud/Front")->GetComponent<engine::KeyShortcut>()->pressOnFocusLoss = false;
+    engine::Input::LoseFocus();
+    Frames(1, kFrame);
+    EXPECT_EQ(probe.clicks["Front"], 1) << "a shortcut that did not ask is not pressed";
+    scene().Find("Hud/Front")->GetComponent<engine::KeyShortcut>()->pressOnFocusLoss = true;
+
+    scene().Find("Hud/Front")->SetActive(false);
+    engine::Input::LoseFocus();
+    Frames(1, kFrame);
+    EXPECT_EQ(probe.clicks["Front"], 1) << "an inactive button is not pressed";
+}
+
 TEST_F(PointerFixture, TypingGoesToTheFocusedFieldAndErasesWholeCharacters)
 {
     ::testing::internal::CaptureStderr();

@@ -1,4 +1,6 @@
 // --profile: the program prints the per-pass table of its frames at exit.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,7 @@
 
 TEST(ProfileProgram, PrintsEveryPassWithItsMedianAndP95AtExit)
 {
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "busdrive-profile-test";
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("busdrive-profile-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
     const std::filesystem::path script = data / "drive.txt";

@@ -310,6 +310,27 @@ TEST_F(MenuSceneTest, TheOpenSettingsPanelTakesTheClicksOverTheMainMenu)
     EXPECT_TRUE(Active("Canvas/Settings"));
 }
 
+TEST_F(MenuSceneTest, TheDoorSwitchStoresTheChoiceAndShowsItAgainNextTime)
+{
+    BootMenu();
+    Settle();
+    Click("Canvas/MainMenu/SettingsButton");
+    auto* toggle = scene().Find("Canvas/Settings/DoorControlToggle")->GetComponent<Toggle>();
+    EXPECT_FALSE(toggle->isOn()) << "off unless chosen";
+    EXPECT_FALSE(prefs::GetBool(AppConstants::DOOR_CONTROL));
+    Click("Canvas/Settings/DoorControlToggle");
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_TRUE(prefs::GetBool(AppConstants::DOOR_CONTROL));
+
+    BootMenu([] { prefs::SetBool(AppConstants::DOOR_CONTROL, true); });  // a fresh menu reads it back
+    Settle();
+    Click("Canvas/MainMenu/SettingsButton");
+    toggle = scene().Find("Canvas/Settings/DoorControlToggle")->GetComponent<Toggle>();
+    EXPECT_TRUE(toggle->isOn());
+    Click("Canvas/Settings/DoorControlToggle");
+    EXPECT_FALSE(prefs::GetBool(AppConstants::DOOR_CONTROL));
+}
+
 TEST_F(MenuSceneTest, ALevelButtonPressedTwiceStillLoadsTheLevel)
 {
     BootMenu();

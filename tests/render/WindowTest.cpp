@@ -535,6 +535,42 @@ TEST_F(GameWindowTest, EscapePausesADriveAndTheDrivingControlsGoAway)
     EXPECT_FALSE(engine::VehicleInputs::gas);
 }
 
+TEST_F(GameWindowTest, LosingTheFocusPausesADriveOnceAndDoesNothingOnTheMenu)
+{
+    auto loseFocus = [] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+    };
+    loseFocus();
+    Frames(10);
+    EXPECT_EQ(eng->ActiveScene().name(), "MainMenu");
+    EXPECT_EQ(engine::Time::scale, 1.0f) << "nothing to pause on the menu";
+
+    GameManager::Instance().currentLevel = 1;
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    eng->RequestLoad(eng->IndexOf("GamePlay"));
+    Frames(30);
+    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    Frames(2);
+    ASSERT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::GAME_PLAY);
+    ASSERT_GT(engine::Time::scale, 0.0f);
+
+    loseFocus();
+    Frames(30);
+    EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::PAUSE);
+    EXPECT_EQ(engine::Time::scale, 0.0f);
+    // Away again while paused: the pause panel covers the button, so it stays paused.
+    loseFocus();
+    Frames(30);
+    EXPECT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::PAUSE);
+    engine::SceneObject* pause = eng->ActiveScene().Find("Canvas/Pause");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->activeInHierarchy());
+}
+
 // --- Shaders ---
 
 TEST(ShaderTest, EveryProgramAlsoBuildsAsGlslEs300)

@@ -1,0 +1,29 @@
+#include "scenes/DoorControls.h"
+
+#include "gameplay/BusDoors.h"
+#include "platform/Scene.h"
+#include "platform/SceneObject.h"
+#include "scenes/UiBuilder.h"
+#include "ui/DoorControlSetting.h"
+
+using namespace ui_build;
+
+void BuildDoorControlSwitch(SceneObject& settingsPanel)
+{
+    // Right of the sound and music switches, a pill like theirs.
+    MakeText(settingsPanel, "DoorControlText", "Doors by hand", {330, 190}, {220, 50}, 26, palette::kText);
+    engine::Button& button = MakeButton(settingsPanel, "DoorControlToggle", "", {330, 130}, {140, 60}, Color::Clear(), nullptr);
+    auto& setting = button.object().AddComponent<DoorControlSetting>();
+    setting.toggle = &button.object().AddComponent<engine::Toggle>();
+    button.AddListener(engine::Listener(setting, &DoorControlSetting::OnSwitch));
+    setting.OnEnable();  // built inactive with the panel: show the stored choice from the start
+}
+
+void BuildDoorControl(engine::Scene& scene, SceneObject& controls)
+{
+    if (!DoorControlSetting::IsOn()) return;
+    for (BusDoors* doors : scene.FindAll<BusDoors>(true)) doors->playerControl = true;
+    BindKey(MakeButton(controls, "DoorButton", "Doors", {213, -380}, {202, 60}, palette::kGood, &BusDoors::TogglePlayer,
+                       kTopLeft),
+            engine::Key::O);
+}
