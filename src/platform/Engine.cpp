@@ -15,6 +15,9 @@ namespace engine {
 namespace {
 Engine* running = nullptr;
 constexpr int kBackgroundLoadFrames = 9;  // progress 0.1 a frame up to 0.9, then the switch
+// The switch waits until the frame after 0.9 was reached has ended: that frame draws the finished
+// bar, and what looks between frames (a screenshot, a script's check) sees it still up.
+constexpr int kFramesHeldAtTheEnd = 1;
 }  // namespace
 
 Engine::Engine(std::vector<SceneEntry> list) : buildList(std::move(list))
@@ -141,7 +144,7 @@ void Engine::Step(float unscaledDelta)
         LoadOperation& op = *backgroundLoad;
         op.framesLoading++;
         op.progress = static_cast<float>(std::min(op.framesLoading, kBackgroundLoadFrames)) / 10.0f;
-        if (op.framesLoading > kBackgroundLoadFrames && pendingLoad < 0) {
+        if (op.framesLoading > kBackgroundLoadFrames + kFramesHeldAtTheEnd && pendingLoad < 0) {
             auto keep = backgroundLoad;  // routines of kept objects may wait on it
             backgroundLoad.reset();
             PerformLoad(op.targetIndex);

@@ -77,9 +77,12 @@ float SunVisibility(float facing)
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Surfaces turned away from the sun need a larger bias to stay free of acne.
     float ref = p.z - mix(0.0025, 0.0006, facing);
-    // One linear-filtered compare: the sampler blends the four nearest depth tests itself, which
-    // softens the edge enough and costs a quarter of four separate taps on software rasterisers.
-    float lit = texture(uShadowMap, vec3(p.xy, ref));
+    // Four linear-filtered compares a texel off each diagonal: each blends its own 2x2 depth tests,
+    // so together they fade the edge over about three texels instead of stepping texel by texel, at
+    // four taps a pixel, which the software rasteriser still draws in time.
+    vec3 at = vec3(p.xy, ref);
+    float lit = 0.25 * (textureOffset(uShadowMap, at, ivec2(-1, -1)) + textureOffset(uShadowMap, at, ivec2(1, -1)) +
+                        textureOffset(uShadowMap, at, ivec2(-1, 1)) + textureOffset(uShadowMap, at, ivec2(1, 1)));
     return mix(1.0, lit, uShadowStrength);
 }
 

@@ -2,6 +2,8 @@
 // overlays and the showcase's models as stored progress makes them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/AppConstants.h"
 #include "garage/CarSelection.h"
 #include "garage/LevelSelection.h"
@@ -14,6 +16,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Swipe.h"
 #include "scenes/BuildList.h"
+#include "support/DrawWatcher.h"
 #include "support/GameFixture.h"
 #include "ui/UIManager.h"
 
@@ -340,6 +343,46 @@ TEST_F(MenuSceneTest, ALevelButtonPressedTwiceStillLoadsTheLevel)
                                    kFrame, 40);
     EXPECT_GT(frames, 0) << "the loading screen never switched";
     EXPECT_EQ(GameManager::Instance().currentLevel, 1);
+}
+
+TEST_F(MenuSceneTest, ALevelLoadShowsTheFullBarOnTheLastFrameBeforeTheSwitch)
+{
+    BootMenu();
+    OpenLevels();
+    Click(Level(1));
+    ASSERT_EQ(Screen(), SCREEN_NAME::LOADING);
+    struct Seen {
+        std::string label;
+        float fill;
+    };
+    const auto look = [](Scene& s) -> std::optional<Seen> {
+        SceneObject* label = s.Find("Canvas/Loading/Percentage");
+        SceneObject* bar = s.Find("Canvas/Loading/Bar");
+        if (s.buildIndex() != kMenuSceneIndex || !label || !bar || !label->activeInHierarchy()) return std::nullopt;
+        return Seen{label->GetComponent<Text>()->text, bar->GetComponent<Image>()->fillAmount()};
+    };
+    std::vector<Seen> drawn, between;
+    DrawWatcher watcher;
+    watcher.draw = [&](Scene& s) {
+        if (auto seen = look(s)) drawn.push_back(*seen);
+    };
+    engine->SetFrontEnd(&watcher);
+    const int frames = FramesUntil(
+        [&] {
+            if (auto seen = look(scene())) between.push_back(*seen);
+            return SceneManager::GetActiveScene().buildIndex == kGameplaySceneIndex;
+        },
+        kFrame, 60);
+    engine->SetFrontEnd(nullptr);
+    ASSERT_GT(frames, 0) << "the loading screen never switched";
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_FALSE(between.empty());
+    // Drawn on the last frame of the menu, and still up when a script or screenshot looks after it.
+    EXPECT_EQ(drawn.back().label, "100 %");
+    EXPECT_FLOAT_EQ(drawn.back().fill, 1.0f);
+    EXPECT_EQ(between.back().label, "100 %");
+    EXPECT_FLOAT_EQ(between.back().fill, 1.0f);
+    for (const Seen& s : drawn) EXPECT_NE(s.label, "110 %") << "the label never runs past the full bar";
 }
 
 TEST_F(MenuSceneTest, SwipesReachTheStripOnlyWhileItIsUp)

@@ -17,6 +17,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "render/PreviewScene.h"
+#include "render/SceneRenderer.h"
 #include "support/FullDisk.h"
 #include "platform/Preferences.h"
 #include "scenes/BuildList.h"
@@ -247,27 +248,36 @@ TEST_F(SceneWindowTest, WheelsComeFromTheControllersPoses)
     EXPECT_GE(cylinders, 8);
 }
 
-TEST_F(WindowFixture, SunShadowsDarkenTheGroundUnderABox)
+// A 2 m box 4 m over a grey ground, the sun straight above: its shadow is the square |x|, |z| < 1.
+class ShadowBoxTest : public WindowFixture {
+protected:
+    void BootShadowBox()
+    {
+        Boot({{"Shadow", [](engine::Scene& s) {
+                   auto& env = s.CreateObject("Sun").AddComponent<engine::Environment>();
+                   env.sunDirection = {0, -1, 0};
+                   env.fogStart = 500;
+                   env.fogEnd = 900;
+                   engine::SceneObject& ground = s.CreateObject("Ground");
+                   preview::Mesh(ground, engine::Primitive::Plane, {40, 1, 40}, Color::Hex(0xb0b0b0));
+                   engine::SceneObject& box = s.CreateObject("Box");
+                   box.transform.localPosition = {0, 4, 0};
+                   preview::Mesh(box, engine::Primitive::Box, {2, 2, 2}, Color::Hex(0xd2453c));
+                   engine::SceneObject& cam = s.CreateObject("Main Camera");
+                   cam.tag = "MainCamera";
+                   cam.transform.localPosition = {0, 12, -14};
+                   cam.transform.localRotation = engine::Quaternion::Euler(40, 0, 0);
+                   cam.AddComponent<engine::Camera>();
+               }}});
+        Frames(2);
+    }
+};
+
+TEST_F(ShadowBoxTest, SunShadowsDarkenTheGroundUnderABox)
 {
     OpenWindow();
     if (!window) return;
-    Boot({{"Shadow", [](engine::Scene& s) {
-               auto& env = s.CreateObject("Sun").AddComponent<engine::Environment>();
-               env.sunDirection = {0, -1, 0};
-               env.fogStart = 500;
-               env.fogEnd = 900;
-               engine::SceneObject& ground = s.CreateObject("Ground");
-               preview::Mesh(ground, engine::Primitive::Plane, {40, 1, 40}, Color::Hex(0xb0b0b0));
-               engine::SceneObject& box = s.CreateObject("Box");
-               box.transform.localPosition = {0, 4, 0};
-               preview::Mesh(box, engine::Primitive::Box, {2, 2, 2}, Color::Hex(0xd2453c));
-               engine::SceneObject& cam = s.CreateObject("Main Camera");
-               cam.tag = "MainCamera";
-               cam.transform.localPosition = {0, 12, -14};
-               cam.transform.localRotation = engine::Quaternion::Euler(40, 0, 0);
-               cam.AddComponent<engine::Camera>();
-           }}});
-    Frames(2);
+    BootShadowBox();
     const render::SceneGather& g = window->gather();
     const glm::vec2 a = ProjectToPixels(g, {0, 0, 0}, window->width(), window->height());
     const glm::vec2 b = ProjectToPixels(g, {6, 0, 0}, window->width(), window->height());
@@ -275,6 +285,31 @@ TEST_F(WindowFixture, SunShadowsDarkenTheGroundUnderABox)
     const float inSun = Brightness(PixelAt(static_cast<int>(b.x), static_cast<int>(b.y)));
     EXPECT_LT(inShadow, inSun * 0.75f) << "shadow " << inShadow << " sun " << inSun;
     EXPECT_GT(inShadow, 10.0f) << "ambient light keeps shadows from going black";
+}
+
+TEST_F(ShadowBoxTest, ShadowEdgesFadeOverSeveralShadowMapTexels)
+{
+    OpenWindow();
+    if (!window) return;
+    BootShadowBox();
+    const render::SceneGather& g = window->gather();
+    const auto brightnessAt = [&](float x) {
+        const glm::vec2 p = ProjectToPixels(g, {x, 0, 0}, window->width(), window->height());
+        return Brightness(PixelAt(static_cast<int>(p.x), static_cast<int>(p.y)));
+    };
+    const float dark = brightnessAt(0), light = brightnessAt(3);
+    ASSERT_GT(light - dark, 30.0f) << "no shadow to look at";
+    // Across the edge at x = 1: the run of ground between a tenth and nine tenths of the way from
+    // shadow to sun. Unfiltered it steps within one texel; filtered it fades over a few.
+    constexpr float kStep = 0.005f;
+    int between = 0;
+    for (float x = 0.2f; x < 1.8f; x += kStep) {
+        const float t = (brightnessAt(x) - dark) / (light - dark);
+        if (t > 0.1f && t < 0.9f) ++between;
+    }
+    const float texel = 2 * render::SceneRenderer::kShadowRadius / render::SceneRenderer::kShadowMapSize;
+    EXPECT_GT(between * kStep, 1.5f * texel) << "the shadow's edge is hard: " << between * kStep << " m soft";
+    EXPECT_LT(between * kStep, 8.0f * texel) << "the shadow is blurred away";
 }
 
 TEST_F(SceneWindowTest, ScreenshotWritesAPng)

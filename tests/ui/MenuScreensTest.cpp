@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "platform/SceneManager.h"
 #include "platform/Ui.h"
+#include "support/DrawWatcher.h"
 #include "support/GameFixture.h"
 #include "ui/LoadingScreen.h"
 #include "ui/MainMenu.h"
@@ -347,17 +348,11 @@ TEST_F(LoadingScreenTest, WaitsTwoSecondsOfGameTimeThenLoadsWithTheStatusSet)
     EXPECT_EQ(loading->loadingPercentageText->text, "-") << "frozen time never starts the load";
     Time::scale = 1;
     // Frames of 0.25 s: the wait ends on the 8th frame after time runs again, the load then takes
-    // nine more, and the last label drawn before the switch is the full bar.
+    // nine more and holds the tenth, and the last label drawn before the switch is the full bar.
     std::vector<std::string> labels;
     std::vector<float> fills;
-    // What a front end would draw in step 8.
-    struct Watcher : FrontEnd {
-        std::function<void()> draw;
-        void PollInput(Engine&) override {}
-        void BeginDraw(Scene&) override { draw(); }
-        void EndDraw(Scene&) override {}
-    } watcher;
-    watcher.draw = [&] {
+    DrawWatcher watcher;
+    watcher.draw = [&](Scene&) {
         if (loading && loading->IsAlive() && loading->object().activeSelf()) {
             labels.push_back(loading->loadingPercentageText->text);
             fills.push_back(loading->loadingBar->fillAmount());
@@ -367,7 +362,7 @@ TEST_F(LoadingScreenTest, WaitsTwoSecondsOfGameTimeThenLoadsWithTheStatusSet)
     const int frames = FramesUntil([] { return SceneManager::GetActiveScene().buildIndex == 2; }, 0.25f, 40);
     engine->SetFrontEnd(nullptr);
     loading = nullptr;
-    EXPECT_EQ(frames, 17);
+    EXPECT_EQ(frames, 18);
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front(), "-");
     EXPECT_EQ(labels.back(), "100 %");
