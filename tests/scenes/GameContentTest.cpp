@@ -22,6 +22,7 @@
 #include "scenes/GameplayContent.h"
 #include "scenes/Town.h"
 #include "support/GameFixture.h"
+#include "support/GameplaySceneFixture.h"
 
 namespace {
 
@@ -241,21 +242,7 @@ TEST(ShippedLevels, GrowHarderAndLeaveTimeForAFairDrive)
 
 // --- The gameplay scene ---
 
-class GameplaySceneTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
-        BootList(MainBuildList(), kGameplaySceneIndex);
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
-    }
-};
+class GameplaySceneTest : public GameplaySceneFixture {};
 
 TEST_F(GameplaySceneTest, EveryLevelHasItsNamedPartsAndStartsInactive)
 {

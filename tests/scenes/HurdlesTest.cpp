@@ -8,25 +8,11 @@
 #include "scenes/GameContent.h"
 #include "scenes/Hurdles.h"
 #include "scenes/Town.h"
-#include "support/GameFixture.h"
+#include "support/GameplaySceneFixture.h"
 
 using namespace engine;
 
-class HurdlesTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
-        BootList(MainBuildList(), kGameplaySceneIndex);
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
-    }
-};
+class HurdlesTest : public GameplaySceneFixture {};
 
 TEST_F(HurdlesTest, EveryLevelHasMoreHurdlesOnItsRoadsButClearOfTheLanes)
 {

@@ -11,25 +11,11 @@
 #include "scenes/GameContent.h"
 #include "scenes/StreetProps.h"
 #include "scenes/Town.h"
-#include "support/GameFixture.h"
+#include "support/GameplaySceneFixture.h"
 
 using namespace engine;
 
-class StreetPropsTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
-        BootList(MainBuildList(), kGameplaySceneIndex);
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
-    }
-};
+class StreetPropsTest : public GameplaySceneFixture {};
 
 TEST_F(StreetPropsTest, EveryLevelHasKnockablePropsOnThePavementsOffTheRoads)
 {
