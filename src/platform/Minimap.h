@@ -19,7 +19,11 @@ class SceneObject;
 
 class MinimapMarker : public Component {
 public:
-    std::string icon = "dot";  // the front end draws a known set ("pickup", "destination", "parking", "dot")
+    // What the marker stands for, as the dump lists it; the window draws it by its shape.
+    std::string icon = "dot";
+    enum class Shape { Dot, Ring, Flag, Lettered };
+    Shape shape = Shape::Dot;
+    char letter = 0;  // Lettered: drawn in a rounded square
     Color color = Color::White();
     // Off the map from now on, whatever happens to the object.
     void RemoveMarker() { removed = true; }

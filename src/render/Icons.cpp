@@ -318,16 +318,14 @@ constexpr std::array kIcons{
     IconEntry{"arrow_up", ArrowUp}, IconEntry{"arrow_down", ArrowDown}, IconEntry{"star", Star},
     IconEntry{"lock", Lock},       IconEntry{"coin", Coin},          IconEntry{"settings", Settings},
     IconEntry{"close", Close},     IconEntry{"check", Check},        IconEntry{"home", Home},
-    IconEntry{"restart", Restart}, IconEntry{"sound", Sound},        IconEntry{"music", Music},
+    IconEntry{"restart", Restart}, IconEntry{"speaker", Sound},      IconEntry{"note", Music},
     IconEntry{"wheel", Wheel},     IconEntry{"tilt", Tilt},          IconEntry{"buttons", Buttons},
     IconEntry{"gas", Gas},         IconEntry{"brake", Brake},        IconEntry{"handbrake", Handbrake},
-    IconEntry{"camera", Camera},   IconEntry{"bus", Bus},            IconEntry{"passenger", Person},
+    IconEntry{"camera", Camera},   IconEntry{"bus", Bus},            IconEntry{"person", Person},
     IconEntry{"flag", Flag},       IconEntry{"clock", Clock},        IconEntry{"shop", Shop},
     IconEntry{"info", Info},       IconEntry{"gift", Gift},          IconEntry{"quit", Quit},
     IconEntry{"video", Video},     IconEntry{"globe", Globe},        IconEntry{"trophy", Trophy},
     IconEntry{"medal", Medal},     IconEntry{"fuel", Fuel},          IconEntry{"car_info", CarInfo},
-    // The names the scenes use for the same pictures.
-    IconEntry{"pickup", Person}, IconEntry{"destination", Flag},
 };
 
 constexpr std::array<std::string_view, kIcons.size()> kIconNames = [] {

@@ -35,15 +35,16 @@ void DrawMinimap(ImDrawList* list, const engine::Minimap& map, const WindowRect&
         const engine::Vector3 at = m->object().transform.position();
         const ImVec2 c = toWindow(at.x, at.z);
         const ImU32 col = ToImColor(m->color);
-        if (m->icon == "parking") {
+        if (m->shape == engine::MinimapMarker::Shape::Lettered) {
             list->AddRectFilled(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), col, r * 0.3f);
             list->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), white, r * 0.3f, 0, 1.5f);
             if (font) {
                 const float px = r * 1.7f;
-                const ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, "P");
-                list->AddText(font, px, ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f), white, "P");
+                const char text[2] = {m->letter, 0};
+                const ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, text);
+                list->AddText(font, px, ImVec2(c.x - size.x * 0.5f, c.y - size.y * 0.5f), white, text);
             }
-        } else if (m->icon == "destination") {
+        } else if (m->shape == engine::MinimapMarker::Shape::Flag) {
             // A flag on a pole.
             list->AddLine(ImVec2(c.x - r * 0.6f, c.y + r), ImVec2(c.x - r * 0.6f, c.y - r * 1.4f), white, 2);
             list->AddTriangleFilled(ImVec2(c.x - r * 0.6f, c.y - r * 1.4f), ImVec2(c.x + r * 1.1f, c.y - r * 0.85f),
@@ -51,7 +52,7 @@ void DrawMinimap(ImDrawList* list, const engine::Minimap& map, const WindowRect&
         } else {
             list->AddCircleFilled(c, r, col, 16);
             list->AddCircle(c, r, white, 16, 1.5f);
-            if (m->icon == "pickup") list->AddCircleFilled(c, r * 0.4f, white, 12);
+            if (m->shape == engine::MinimapMarker::Shape::Ring) list->AddCircleFilled(c, r * 0.4f, white, 12);
         }
     }
 

@@ -68,7 +68,7 @@ void BuildTargetReadout(SceneObject& hud, GameController* controller)
     SceneObject& boarding = MakeRect(hud, "Boarding", {0, -104}, {320, 52}, kTop);
     MakeImage(boarding, "Background", {0, 0}, {320, 52}, palette::kPanel, kCenter,
               engine::Image::Shape::RoundedRectangle);
-    MakeImage(boarding, "Icon", {-130, 0}, {34, 34}, palette::kGood, kCenter, engine::Image::Shape::Icon, "passenger");
+    MakeImage(boarding, "Icon", {-130, 0}, {34, 34}, palette::kGood, kCenter, engine::Image::Shape::Icon, "person");
     auto& count = MakeText(boarding, "Count", "", {20, 0}, {240, 44}, 28, palette::kText);
     count.bold = true;
     readout.boardingText = &count;

@@ -88,6 +88,8 @@ void AddParkingBay(engine::Scene& scene, SceneObject& level, const Plaza& plaza)
     SceneObject& item = scene.CreateObject("MinimapItem", &bay);
     auto& marker = item.AddComponent<engine::MinimapMarker>();
     marker.icon = "parking";
+    marker.shape = engine::MinimapMarker::Shape::Lettered;
+    marker.letter = 'P';
     marker.color = Color::Hex(0x2f80c8);
     parking.miniMapItemObj = &item;
 
@@ -99,11 +101,12 @@ void AddParkingBay(engine::Scene& scene, SceneObject& level, const Plaza& plaza)
 
 namespace {
 
-void AddStopMarker(SceneObject* stop, const char* icon, Color color)
+void AddStopMarker(SceneObject* stop, const char* icon, engine::MinimapMarker::Shape shape, Color color)
 {
     if (!stop) return;
     auto& marker = stop->AddComponent<engine::MinimapMarker>();
     marker.icon = icon;
+    marker.shape = shape;
     marker.color = color;
 }
 
@@ -154,7 +157,9 @@ void WireParkingAndMinimap(engine::Scene& scene, const TownLayout& town)
         for (engine::Transform* level : levels->transform.Children()) {
             engine::Transform* pickup = level->Find("PickupPoint");
             engine::Transform* destination = level->Find("Destination");
-            AddStopMarker(pickup ? &pickup->object() : nullptr, "pickup", Color::Hex(0x36d96b));
-            AddStopMarker(destination ? &destination->object() : nullptr, "destination", Color::Hex(0xf2a922));
+            AddStopMarker(pickup ? &pickup->object() : nullptr, "pickup", engine::MinimapMarker::Shape::Ring,
+                          Color::Hex(0x36d96b));
+            AddStopMarker(destination ? &destination->object() : nullptr, "destination", engine::MinimapMarker::Shape::Flag,
+                          Color::Hex(0xf2a922));
         }
 }

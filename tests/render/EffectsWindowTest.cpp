@@ -76,6 +76,7 @@ TEST_F(WindowFixture, TheMinimapDrawsItsRoadsAndMarkers)
                stop.transform.localPosition = {50, 0, 50};  // north-east
                auto& marker = stop.AddComponent<engine::MinimapMarker>();
                marker.icon = "pickup";
+               marker.shape = engine::MinimapMarker::Shape::Ring;
                marker.color = Color::Hex(0x36d96b);
            }}});
     Frames(2);
