@@ -37,6 +37,7 @@
 #include "gameplay/Level.h"
 #include "gameplay/Passenger.h"
 #include "platform/Engine.h"
+#include "platform/FrameProfile.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Particles.h"
@@ -66,13 +67,6 @@ double MedianMicros(std::vector<double> v)
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
-}
-double PercentileMicros(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    const size_t k = std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * p));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
 }
 
 int LargestLevel()
@@ -517,7 +511,7 @@ void GameplayFrame(benchmark::State& state)
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     state.counters["median_us"] = MedianMicros(micros);
-    state.counters["p95_us"] = PercentileMicros(micros, 0.95);
+    state.counters["p95_us"] = engine::Percentile(micros, 0.95);
     state.counters["walkers"] = static_cast<double>(m.walkers.size());
     if (auto* physics = m.engine->ActiveScene().FindSystem<engine::PhysicsWorld>())
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());

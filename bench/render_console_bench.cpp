@@ -15,22 +15,14 @@
 
 #include "ads/ScrollingTextArea.h"
 #include "platform/Engine.h"
+#include "platform/FrameProfile.h"
 #include "platform/Gui.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "render/Window.h"
 #include "scenes/BuildList.h"
 
-namespace {
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
-}  // namespace
+using engine::Percentile;
 
 int main(int argc, char** argv)
 {

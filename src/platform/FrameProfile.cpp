@@ -20,15 +20,15 @@ std::int64_t SteadyNanos()
         .count();
 }
 
-double Percentile(std::vector<double>& v, double p)
+}  // namespace
+
+double Percentile(std::vector<double> v, double p)
 {
     if (v.empty()) return 0;
     const size_t k = std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * p));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
     return v[k];
 }
-
-}  // namespace
 
 std::uint64_t FrameProfile::Ticks()
 {

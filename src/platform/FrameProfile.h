@@ -14,6 +14,10 @@ enum class FramePass : std::uint8_t {
 };
 constexpr int kFramePassCount = static_cast<int>(FramePass::Count);
 
+// The value below which a share p (0..1) of the samples lie: element floor(n * p) of the sorted
+// samples, 0 for none. The one rule of the profile table and of the benchmarks' figures.
+double Percentile(std::vector<double> samples, double p);
+
 class FrameProfile {
 public:
     static constexpr size_t kFrames = 8192;
