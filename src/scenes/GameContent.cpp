@@ -29,7 +29,8 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
+const std::set<std::string> kLevelFields = {"name",        "LevelTime",  "spawn",  "pickup",
+                                            "destination", "passengers", "traffic"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
@@ -155,6 +156,13 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
             r.Fail("passengers", "must be at most " + std::to_string(kMaxPassengersPerLevel) + ", got " + Num(*n));
         else level.passengers = static_cast<int>(*n);
     }
+    if (entry.contains("traffic"))
+        if (const auto n = r.Number(entry, "traffic", "traffic")) {
+            if (std::floor(*n) != *n || *n < 0 || *n > kMaxTrafficPerLevel)
+                r.Fail("traffic", "must be a whole number of vehicles from 0 to " + std::to_string(kMaxTrafficPerLevel) +
+                                      ", got " + Num(*n));
+            else level.traffic = static_cast<int>(*n);
+        }
     return r.message();
 }
 

@@ -8,7 +8,9 @@
 // levels.json:
 //   {"levels": [{"name": "...", "LevelTime": 90,
 //                "spawn": {"position": [x, y, z], "heading": deg},
-//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3}, ...]}
+//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3,
+//                "traffic": 10}, ...]}
+// traffic (optional, default kDefaultTraffic) is how many vehicles drive the town in that level.
 // Plazas are named by the town (Town.h); the spawn must stand on a road inside the walls.
 #include <filesystem>
 #include <string>
@@ -21,6 +23,9 @@
 
 struct TownLayout;
 
+constexpr int kDefaultTraffic = 10;
+constexpr int kMaxTrafficPerLevel = 80;
+
 struct LevelRecord {
     std::string name;
     float LevelTime = 0;  // whole seconds
@@ -29,6 +34,7 @@ struct LevelRecord {
     std::string pickup;
     std::string destination;
     int passengers = 0;
+    int traffic = kDefaultTraffic;  // vehicles driving the town
     int pickupPlaza = -1;  // index into the town's plazas
     int destinationPlaza = -1;
 };

@@ -25,6 +25,7 @@
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -124,6 +125,7 @@ void BuildGameplayScene(engine::Scene& scene)
     }
 
     BuildGameplayScreens(scene);
+    BuildTraffic(scene, TownTraffic(), TrafficPerLevel(Content()));
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     AddTutorial(scene);
