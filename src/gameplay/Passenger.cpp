@@ -1,7 +1,6 @@
 #include "gameplay/Passenger.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -13,9 +12,6 @@
 #include "platform/Physics.h"
 #include "platform/SceneObject.h"
 
-namespace {
-float Flat(const engine::Vector3& v) { return std::hypot(v.x, v.z); }
-}  // namespace
 
 void Passenger::OnCreate()
 {
@@ -50,9 +46,11 @@ engine::Routine Passenger::State_Walk()
 
     for (size_t next = 1; next < route.size(); ++next) {
         // Named, not a temporary of the co_await: g++ 12 destroys such a temporary twice.
-        const engine::WaitUntil reached{[walker = ThisAgent, at = route[next - 1]] {
+        // Measured along the path to where the mesh put the waypoint: one that fell off the walkable
+        // ground (a planter, the plaza's edge) is snapped to the nearest point that is on it.
+        const engine::WaitUntil reached{[walker = ThisAgent] {
             const engine::NavAgent* a = walker.Get();
-            return !a || !a->hasPath() || Flat(a->transform().position() - at) < kWaypointReach;
+            return !a || !a->hasPath() || a->remainingDistance() < kWaypointReach;
         }};
         co_await reached;
         agent = ThisAgent.Get();
