@@ -1,6 +1,7 @@
 #include "render/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 #include <stb_image_write.h>
@@ -13,6 +14,7 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/NativeWindow.h"
 #include "render/SaveNotice.h"
 
 namespace render {
@@ -87,6 +89,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     }
     if (!context) return false;
     SDL_GL_MakeCurrent(window, context);
+    ListenForNativeResizes(window);
     fullscreenOn = settings.fullscreen;
     keepFrames = settings.keepFrames;
     SetVsync(settings.vsync);
@@ -174,7 +177,29 @@ void Window::SetVsync(bool on)
 
 void Window::SetFullscreen(bool on)
 {
-    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreenOn = on;
+    if (on == fullscreenOn) return;
+    if (on && !WindowManagerRunning(window)) {
+        // Nobody would answer SDL's request, so cover the display ourselves: with no window manager
+        // in the way, a borderless window moved and sized to the display is what fullscreen is.
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, display.x, display.y);
+            SDL_SetWindowSize(window, display.w, display.h);
+            coveringDisplay = true;
+            fullscreenOn = true;
+        }
+    } else if (!on && coveringDisplay) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        coveringDisplay = false;
+        fullscreenOn = false;
+    } else if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreenOn = on;
+    }
     UpdateSizes();
 }
 
@@ -188,6 +213,18 @@ void Window::UpdateSizes()
 {
     SDL_GetWindowSize(window, &geometry.pointWidth, &geometry.pointHeight);
     SDL_GL_GetDrawableSize(window, &geometry.pixelWidth, &geometry.pixelHeight);
+    // SDL's size is what it asked for, not always what the window got (NativeWindow.h): the frame
+    // and the pointers follow the window the player sees.
+    if (const auto real = NativeWindowSize(window);
+        real && real->width > 0 && real->height > 0 &&
+        (real->width != geometry.pointWidth || real->height != geometry.pointHeight)) {
+        const float sx = static_cast<float>(geometry.pixelWidth) / static_cast<float>(std::max(geometry.pointWidth, 1));
+        const float sy = static_cast<float>(geometry.pixelHeight) / static_cast<float>(std::max(geometry.pointHeight, 1));
+        geometry.pointWidth = real->width;
+        geometry.pointHeight = real->height;
+        geometry.pixelWidth = static_cast<int>(std::lround(static_cast<float>(real->width) * sx));
+        geometry.pixelHeight = static_cast<int>(std::lround(static_cast<float>(real->height) * sy));
+    }
     geometry.pixelWidth = std::max(geometry.pixelWidth, 1);
     geometry.pixelHeight = std::max(geometry.pixelHeight, 1);
     geometry.canvas = CanvasMapping::For(static_cast<float>(geometry.pixelWidth), static_cast<float>(geometry.pixelHeight));
@@ -219,6 +256,9 @@ bool Window::HandleOwnEvent(engine::Engine& engine, const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSizes();
         return false;  // the input mapping hears of the pointer leaving and the focus going too
+    case SDL_SYSWMEVENT:
+        if (NativeResized(e, window)) UpdateSizes();
+        return true;
     case SDL_KEYDOWN: {
         // A focused text field takes every key, these too.
         if (e.key.repeat || engine.pointers().Focused()) return false;

@@ -112,6 +112,8 @@ private:
     bool esContext = false;
     bool vsyncOn = true;
     bool fullscreenOn = false;
+    bool coveringDisplay = false;  // fullscreen by our own hand, with no window manager to ask
+    SDL_Rect windowed{};           // where the window was before it covered the display
     bool closeRequested = false;
     WindowGeometry geometry;
 
