@@ -1,40 +1,44 @@
 #pragma once
-// A small seeded random stream (PCG32). The same seed gives the same numbers on every compiler and
-// standard library, which <random>'s distributions do not promise, so headless runs replay exactly.
-#include <algorithm>
+// A seeded stream of numbers that comes out the same on every compiler and standard library
+// (<random>'s distributions do not): whatever starts from the same seed replays exactly, headless
+// and in the window alike. splitmix64: one add and three mixes a draw, and any seed, 0 included,
+// gives a full-quality stream.
 #include <cstdint>
 
 namespace engine {
 
 class Random {
 public:
-    explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+    explicit Random(std::uint64_t seed = 1) : state(seed) {}
 
-    void Seed(std::uint64_t seed)
+    std::uint64_t NextBits()
     {
-        state = 0;
-        Next();
-        state += seed;
-        Next();
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
     }
-
-    std::uint32_t Next()
-    {
-        const std::uint64_t old = state;
-        state = old * 6364136223846793005ull + kIncrement;
-        const auto shifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
-        const auto rot = static_cast<std::uint32_t>(old >> 59u);
-        return (shifted >> rot) | (shifted << ((32u - rot) & 31u));
-    }
-    // In [0, 1).
-    float Value() { return static_cast<float>(Next() >> 8) / static_cast<float>(1u << 24); }
+    // Uniform in [0, 1).
+    float Value() { return static_cast<float>(NextBits() >> 40) * (1.0f / 16777216.0f); }
+    // Uniform in [lo, hi).
     float Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
-    // In [0, count); 0 when count <= 0.
-    int Index(int count) { return count <= 0 ? 0 : std::min(count - 1, static_cast<int>(Value() * static_cast<float>(count))); }
+    // Uniform in [0, count); 0 when count is not positive.
+    int Index(int count)
+    {
+        if (count <= 0) return 0;
+        return static_cast<int>((NextBits() >> 33) % static_cast<std::uint64_t>(count));
+    }
+    bool Chance(float probability) { return Value() < probability; }
+
+    // A seed for a sub-stream (one per walker, say) that does not overlap its siblings' draws.
+    static std::uint64_t Derive(std::uint64_t seed, std::uint64_t index)
+    {
+        Random r(seed ^ (index * 0xD1B54A32D192ED03ull));
+        return r.NextBits();
+    }
 
 private:
-    static constexpr std::uint64_t kIncrement = 1442695040888963407ull;
-    std::uint64_t state = 0;
+    std::uint64_t state;
 };
 
 }  // namespace engine

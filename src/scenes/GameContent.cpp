@@ -29,8 +29,8 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-const std::set<std::string> kLevelFields = {"name",        "LevelTime",  "spawn",  "pickup",
-                                            "destination", "passengers", "traffic"};
+const std::set<std::string> kLevelFields = {"name",       "LevelTime",   "spawn",  "pickup",
+                                            "destination", "passengers", "traffic", "pedestrians"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
@@ -156,13 +156,24 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
             r.Fail("passengers", "must be at most " + std::to_string(kMaxPassengersPerLevel) + ", got " + Num(*n));
         else level.passengers = static_cast<int>(*n);
     }
-    if (entry.contains("traffic"))
+
+    if (r.ok() && entry.contains("traffic")) {
         if (const auto n = r.Number(entry, "traffic", "traffic")) {
             if (std::floor(*n) != *n || *n < 0 || *n > kMaxTrafficPerLevel)
                 r.Fail("traffic", "must be a whole number of vehicles from 0 to " + std::to_string(kMaxTrafficPerLevel) +
                                       ", got " + Num(*n));
             else level.traffic = static_cast<int>(*n);
         }
+    }
+
+    if (r.ok() && entry.contains("pedestrians")) {
+        if (const auto n = r.Number(entry, "pedestrians", "pedestrians")) {
+            if (std::floor(*n) != *n || *n < 0 || *n > kMaxPedestriansPerLevel)
+                r.Fail("pedestrians", "must be a whole number from 0 to " + std::to_string(kMaxPedestriansPerLevel) +
+                                          ", got " + Num(*n));
+            else level.pedestrians = static_cast<int>(*n);
+        }
+    }
     return r.message();
 }
 

@@ -9,8 +9,8 @@
 //   {"levels": [{"name": "...", "LevelTime": 90,
 //                "spawn": {"position": [x, y, z], "heading": deg},
 //                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3,
-//                "traffic": 10}, ...]}
-// traffic (optional, default kDefaultTraffic) is how many vehicles drive the town in that level.
+//                "traffic": 10, "pedestrians": 100}, ...]}       (traffic, pedestrians: optional)
+// traffic (default kDefaultTraffic) is how many vehicles drive the town in that level.
 // Plazas are named by the town (Town.h); the spawn must stand on a road inside the walls.
 #include <filesystem>
 #include <string>
@@ -35,11 +35,13 @@ struct LevelRecord {
     std::string destination;
     int passengers = 0;
     int traffic = kDefaultTraffic;  // vehicles driving the town
+    int pedestrians = 100;  // people walking the town's pavements
     int pickupPlaza = -1;  // index into the town's plazas
     int destinationPlaza = -1;
 };
 
 constexpr int kMaxPassengersPerLevel = 8;
+constexpr int kMaxPedestriansPerLevel = 400;
 
 struct GameContent {
     std::vector<LevelRecord> levels;
