@@ -46,6 +46,14 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// A case's description as a test name.
+auto CaseName = [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+};
+
 }  // namespace
 
 // --- levels.json ---
@@ -107,12 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "field 'LevelTim' is not a level field"},
         BadLevels{"second entry", Replace(kOneLevel, "]}", ", {\"name\": \"Two\"}]}"),
                   "entry 2 (Two): field 'LevelTime' is missing"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName);
 
 TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirRealPath)
 {
@@ -296,12 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"kind": "chicane", "at": 0.2}, {"kind": "chicane", "at": 0.3}, {"kind": "chicane", "at": 0.4},
                    {"kind": "chicane", "at": 0.5}, {"kind": "chicane", "at": 0.6}]})"),
                    "field 'hazards' hazard 2 (chicane at 20 % of the drive) finds no straight 56 m of road"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName);
 
 TEST(ShippedLevels, DifferInDistrictTimeOfDayCrowdsAndHazards)
 {
