@@ -30,7 +30,8 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
+const std::set<std::string> kLevelFields = {"name",        "LevelTime",  "spawn", "pickup",
+                                            "destination", "passengers", "pedestrians"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
@@ -155,6 +156,15 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
         else if (*n > kMaxPassengersPerLevel)
             r.Fail("passengers", "must be at most " + std::to_string(kMaxPassengersPerLevel) + ", got " + Num(*n));
         else level.passengers = static_cast<int>(*n);
+    }
+
+    if (r.ok() && entry.contains("pedestrians")) {
+        if (const auto n = r.Number(entry, "pedestrians", "pedestrians")) {
+            if (std::floor(*n) != *n || *n < 0 || *n > kMaxPedestriansPerLevel)
+                r.Fail("pedestrians", "must be a whole number from 0 to " + std::to_string(kMaxPedestriansPerLevel) +
+                                          ", got " + Num(*n));
+            else level.pedestrians = static_cast<int>(*n);
+        }
     }
     return r.message();
 }

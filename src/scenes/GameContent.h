@@ -8,7 +8,8 @@
 // levels.json:
 //   {"levels": [{"name": "...", "LevelTime": 90,
 //                "spawn": {"position": [x, y, z], "heading": deg},
-//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3}, ...]}
+//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3,
+//                "pedestrians": 100}, ...]}                      (pedestrians: optional)
 // Plazas are named by the town (Town.h); the spawn must stand on a road inside the walls.
 //
 // level_details.json, beside it, carries what a level adds to that record, entry by entry in the
@@ -45,6 +46,7 @@ struct LevelRecord {
     std::string pickup;
     std::string destination;
     int passengers = 0;
+    int pedestrians = 100;  // people walking the town's pavements
     int pickupPlaza = -1;  // index into the town's plazas
     int destinationPlaza = -1;
 
@@ -57,6 +59,7 @@ struct LevelRecord {
 };
 
 constexpr int kMaxPassengersPerLevel = 8;
+constexpr int kMaxPedestriansPerLevel = 400;
 
 struct GameContent {
     std::vector<LevelRecord> levels;

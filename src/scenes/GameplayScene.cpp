@@ -22,6 +22,7 @@
 #include "scenes/GameplayScreens.h"
 #include "scenes/Hurdles.h"
 #include "scenes/ParkingBays.h"
+#include "scenes/Pedestrians.h"
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
@@ -121,6 +122,9 @@ void BuildGameplayScene(engine::Scene& scene)
             AddDamage(scene, bus, content->vehicles[i]);
             controller.vehicles.emplace_back(&bus);
         }
+        std::vector<int> pedestrians;
+        for (const LevelRecord& level : content->levels) pedestrians.push_back(level.pedestrians);
+        BuildPedestrians(scene, pedestrians);
     }
 
     BuildGameplayScreens(scene);
