@@ -30,8 +30,7 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-const std::set<std::string> kLevelFields = {"name",        "LevelTime",  "spawn", "pickup",
-                                            "destination", "passengers", "pedestrians"};
+const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
@@ -158,14 +157,6 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
         else level.passengers = static_cast<int>(*n);
     }
 
-    if (r.ok() && entry.contains("pedestrians")) {
-        if (const auto n = r.Number(entry, "pedestrians", "pedestrians")) {
-            if (std::floor(*n) != *n || *n < 0 || *n > kMaxPedestriansPerLevel)
-                r.Fail("pedestrians", "must be a whole number from 0 to " + std::to_string(kMaxPedestriansPerLevel) +
-                                          ", got " + Num(*n));
-            else level.pedestrians = static_cast<int>(*n);
-        }
-    }
     return r.message();
 }
 

@@ -8,8 +8,7 @@
 // levels.json:
 //   {"levels": [{"name": "...", "LevelTime": 90,
 //                "spawn": {"position": [x, y, z], "heading": deg},
-//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3,
-//                "pedestrians": 100}, ...]}                      (pedestrians: optional)
+//                "pickup": "Plaza name", "destination": "Plaza name", "passengers": 3}, ...]}
 // Plazas are named by the town (Town.h); the spawn must stand on a road inside the walls.
 //
 // level_details.json, beside it, carries what a level adds to that record, entry by entry in the
@@ -46,7 +45,6 @@ struct LevelRecord {
     std::string pickup;
     std::string destination;
     int passengers = 0;
-    int pedestrians = 100;  // people walking the town's pavements
     int pickupPlaza = -1;  // index into the town's plazas
     int destinationPlaza = -1;
 
@@ -54,7 +52,7 @@ struct LevelRecord {
     std::string district;  // the part of the town the level is set in, as the town names it
     TimeOfDay time = TimeOfDay::Day;
     int traffic = 10;       // vehicles driving the town
-    int pedestrians = 100;  // people walking it
+    int pedestrians = 100;  // people walking the town's pavements
     std::vector<HazardRecord> hazards;
 };
 

@@ -18,7 +18,6 @@ const std::set<std::string> kHazardFields = {"kind", "at"};
 
 // Enough to fill the streets of the largest level; more is a typo that would stall every frame.
 constexpr int kMaxTraffic = 60;
-constexpr int kMaxPedestrians = 400;
 constexpr int kMaxHazards = 8;
 
 void Unknown(engine::json::EntryReader& r, const Json& object, const std::set<std::string>& known, const std::string& where)
@@ -32,10 +31,9 @@ void Count(engine::json::EntryReader& r, const Json& entry, const std::string& k
 {
     const auto it = entry.find(key);
     if (it == entry.end() || !r.ok()) return;
-    if (!it->is_number() || std::floor(it->get<double>()) != it->get<double>())
-        r.Fail(key, "must be a whole number, got " + Shown(*it));
-    else if (it->get<double>() < lo || it->get<double>() > hi)
-        r.Fail(key, "must be between " + std::to_string(lo) + " and " + std::to_string(hi) + ", got " + Shown(*it));
+    if (!it->is_number() || std::floor(it->get<double>()) != it->get<double>() || it->get<double>() < lo ||
+        it->get<double>() > hi)
+        r.Fail(key, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + Shown(*it));
     else out = it->get<int>();
 }
 
@@ -58,7 +56,7 @@ std::string ReadDetails(const Json& entry, const std::string& prefix, const Town
         else r.Fail("time", "must be \"day\", \"dusk\" or \"night\", got " + Shown(*t));
     }
     Count(r, entry, "traffic", 0, kMaxTraffic, level.traffic);
-    Count(r, entry, "pedestrians", 0, kMaxPedestrians, level.pedestrians);
+    Count(r, entry, "pedestrians", 0, kMaxPedestriansPerLevel, level.pedestrians);
 
     if (const auto list = entry.find("hazards"); list != entry.end() && r.ok()) {
         if (!list->is_array() || list->size() > kMaxHazards)
