@@ -64,6 +64,25 @@ public:
     bool shadows = true;
 };
 
+// Below this sun intensity a scene is night: lamps and headlights are on by default, and the front
+// end leans on the scene's lights instead of the sun.
+constexpr float kNightSunIntensity = 0.35f;
+inline bool IsNight(const Environment& environment) { return environment.sunIntensity < kNightSunIntensity; }
+
+enum class LightType { Point, Spot };
+
+// A lamp that lights the meshes around it: a street light, a headlight. The front end shades each
+// lit mesh with the sun plus the few lights that reach it most; no shadows from these. A spot
+// shines along its object's forward (+Z). Light fades smoothly to nothing at `range` metres.
+class Light : public Component {
+public:
+    LightType type = LightType::Point;
+    Color color = Color::White();
+    float intensity = 1;
+    float range = 12;
+    float spotAngleDeg = 45;  // full cone angle; the edge softens over its outer fifth
+};
+
 class SceneObject;
 
 // Whether an object is drawn: an enabled MeshRenderer on it or on one of its direct children. Static
