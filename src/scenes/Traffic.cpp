@@ -13,6 +13,7 @@
 #include "platform/Ui.h"
 #include "scenes/GameContent.h"
 #include "scenes/MeshParts.h"
+#include "scenes/Pedestrians.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
@@ -157,6 +158,9 @@ void TrafficManager::Spawn()
     std::vector<Vector3> keepClear;
     if (const Player* player = GameManager::player.Get()) keepClear.push_back(player->object().transform.position());
     sim_->Spawn(count, keepClear, clearOfBus);
+    walkers = scene().FindFirst<Pedestrians>();
+    if (const Pedestrians* people = walkers.Get())
+        for (const Crossing& c : people->Network().crossings) sim_->AddCrossing(c.node, c.edge);
 
     engine::Random paint(seed + 77);
     engine::Scene& s = scene();
@@ -209,6 +213,9 @@ void TrafficManager::OnUpdate()
     RoadUser bus;
     if (const Player* player = GameManager::player.Get()) bus = BusAsRoadUser(*player);
     sim_->SetBus(bus);
+    if (const Pedestrians* people = walkers.Get())
+        for (int c = 0; c < static_cast<int>(people->Network().crossings.size()); ++c)
+            sim_->SetCrossingOccupied(c, people->CrossingOccupied(c));
     sim_->Step(dt);
     PushPoses();
     ShowLights(false);

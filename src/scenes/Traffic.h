@@ -7,6 +7,7 @@
 // "CollideWithObject" so the bus's damage bar counts a knock against it, and a few boxes for its
 // look (cars, vans and other buses each their own). The vehicles are made at the first frame, when
 // the level and the bus's place are known; their number comes from the level's "traffic" field.
+// Drivers wait at a junction while someone is on a zebra crossing of a road they would drive.
 //
 // Index
 //   TrafficManager   the behaviour
@@ -22,6 +23,7 @@
 #include "platform/SceneObject.h"
 #include "scenes/TrafficSim.h"
 
+class Pedestrians;
 class Player;
 struct GameContent;
 
@@ -56,6 +58,7 @@ private:
 
     std::unique_ptr<TrafficSim> sim_;
     std::vector<engine::Handle<engine::SceneObject>> bodies;
+    engine::Handle<Pedestrians> walkers;  // whose crossings the traffic stops for
     std::vector<LightColor> shown;
     int redLightsSeen = 0;
     float noticeLeft = 0;
