@@ -210,16 +210,16 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (isCanvas) continue;  // UI trees are drawn by the UI pass
 
         const engine::Transform& tf = o.transform;
-        glm::quat localRotation = tf.localRotation.glm();
+        glm::quat localRotation = tf.localRotation->glm();
         if (limb && animator && animator->GetBool(limb->parameter)) {
             const float cycle = 2 * engine::kPi * limb->cyclesPerSecond * now + limb->phase * engine::kDeg2Rad;
             const float angle = limb->amplitudeDeg * std::sin(cycle);
             localRotation = localRotation * engine::Quaternion::AngleAxis(angle, limb->axis).glm();
         }
         WorldPlacement at;
-        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition.glm());
+        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition->glm());
         at.rotation = p.parent.rotation * localRotation;
-        at.scale = p.parent.scale * tf.localScale.glm();
+        at.scale = p.parent.scale * tf.localScale->glm();
 
         if (hasMesh)
             for (const auto& c : o.Components())

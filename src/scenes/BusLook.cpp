@@ -185,8 +185,8 @@ void BuildDoorLeaves(engine::Scene& scene, SceneObject& door, const engine::Vehi
 {
     door.AddComponent<engine::Animator>().SetBool("IsOpen", false);
     // The door object stands where people board, out from the body; the leaves sit on the body.
-    const float towardsBody = door.transform.localPosition.x > 0 ? -1.0f : 1.0f;
-    const float gap = std::abs(door.transform.localPosition.x) - s.chassisSize.x * 0.5f;
+    const float towardsBody = door.transform.localPosition->x > 0 ? -1.0f : 1.0f;
+    const float gap = std::abs(door.transform.localPosition->x) - s.chassisSize.x * 0.5f;
     const float leafH = s.chassisSize.y * 0.72f;
     for (float along : {-1.0f, 1.0f}) {
         SceneObject& leaf = AddPart(scene, door, along < 0 ? "LeafRear" : "LeafFront",
