@@ -10,6 +10,7 @@
 #include "core/AppConstants.h"
 #include "platform/BuildSettings.h"
 #include "platform/JsonFields.h"
+#include "platform/Log.h"
 #include "scenes/Town.h"
 
 namespace {
@@ -29,8 +30,7 @@ std::optional<GameContent>& Slot()
     return content;
 }
 
-const std::set<std::string> kLevelFields = {"name",        "LevelTime",  "spawn", "pickup",
-                                            "destination", "passengers", "pedestrians"};
+const std::set<std::string> kLevelFields = {"name", "LevelTime", "spawn", "pickup", "destination", "passengers"};
 const std::set<std::string> kSpawnFields = {"position", "heading"};
 
 // The first problem of one entry wins; later reads do nothing.
@@ -157,14 +157,6 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
         else level.passengers = static_cast<int>(*n);
     }
 
-    if (r.ok() && entry.contains("pedestrians")) {
-        if (const auto n = r.Number(entry, "pedestrians", "pedestrians")) {
-            if (std::floor(*n) != *n || *n < 0 || *n > kMaxPedestriansPerLevel)
-                r.Fail("pedestrians", "must be a whole number from 0 to " + std::to_string(kMaxPedestriansPerLevel) +
-                                          ", got " + Num(*n));
-            else level.pedestrians = static_cast<int>(*n);
-        }
-    }
     return r.message();
 }
 
@@ -226,6 +218,15 @@ std::string GameContent::Load(const std::filesystem::path& levelsFile, const std
     if (content.levels.size() != static_cast<size_t>(prefs::kLevelCount))
         return levelsName + ": has " + std::to_string(content.levels.size()) + " levels; the game is built for exactly " +
                std::to_string(prefs::kLevelCount);
+    const std::filesystem::path detailsFile = levelsFile.parent_path() / "level_details.json";
+    if (std::error_code ec; std::filesystem::exists(detailsFile, ec)) {
+        const std::string detailsName = detailsFile.string();
+        if (std::string error = ReadFile(detailsFile, detailsName, text); !error.empty()) return error;
+        if (std::string error = ParseLevelDetails(text, GameTown(), content.levels, detailsName); !error.empty())
+            return error;
+    } else {
+        engine::Log::Info(detailsFile.string() + " is missing: every level is a daytime drive without hazards");
+    }
     if (std::string error = ReadFile(vehiclesFile, vehiclesName, text); !error.empty()) return error;
     if (std::string error = engine::ParseVehicleSettings(text, content.vehicles, vehiclesName); !error.empty()) return error;
     if (content.vehicles.size() != static_cast<size_t>(prefs::kVehicleCount))

@@ -26,6 +26,7 @@
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -109,7 +110,7 @@ void BuildGameplayScene(engine::Scene& scene)
         engine::SceneObject& levels = scene.CreateObject("Levels");
         for (size_t i = 0; i < content->levels.size(); ++i) {
             engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
-            AddHurdles(scene, level, static_cast<int>(i) + 1, town);
+            AddHurdles(scene, level, content->levels[i], town);
             AddStreetProps(scene, level, town);
             AddParkingBay(scene, level, town.plazas[static_cast<size_t>(content->levels[i].pickupPlaza)]);
             controller.levels.emplace_back(level.GetComponent<Level>());
@@ -128,6 +129,7 @@ void BuildGameplayScene(engine::Scene& scene)
     }
 
     BuildGameplayScreens(scene);
+    BuildTraffic(scene, TownTraffic(), TrafficPerLevel(Content()));
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     AddTutorial(scene);
