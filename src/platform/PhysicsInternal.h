@@ -37,41 +37,27 @@ struct Pose {
 
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 
-// The local placement of an object and of each of its ancestors as last seen. A world pose costs
-// a walk up the hierarchy with quaternion products at every level, for every static collider at
-// every step; comparing the locals tells "nothing moved" for a fraction of that (a town has
-// hundreds of statics and few of them ever move).
-struct PlacementStamp {
-    struct Link {
-        const Transform* transform;
-        Vector3 position;
-        Quaternion rotation;
-        Vector3 scale;
-    };
-    std::vector<Link> links;
-    Vector3 center;
+// Broadphase groups. Kinematic and static things never need contacts with each other. Triggers
+// pair in the broadphase with what they can meet, so the pair cache holds their candidates, but
+// they take no part in the step: their overlaps are looked up after it. A trigger with no body
+// meets bodies only, so it stays out of the statics' pairs altogether: a cone by the road would
+// otherwise pair with every mesh of the town, and the pair cache would carry all of those.
+constexpr int kDynamicGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kKinematicGroup = 4;
+constexpr int kTriggerGroup = 16;      // a trigger with no body
+constexpr int kBodyTriggerGroup = 32;  // a trigger riding a body
+constexpr int kAnyTriggerGroup = kTriggerGroup | kBodyTriggerGroup;
+constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kAnyTriggerGroup;
+constexpr int kStaticMask = kDynamicGroup | kBodyTriggerGroup;
+constexpr int kKinematicMask = kDynamicGroup | kAnyTriggerGroup;
+constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
+constexpr int kBodyTriggerMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
 
-    bool Same(const Transform& t, const Vector3& colliderCenter) const
-    {
-        if (!(colliderCenter == center)) return false;
-        size_t i = 0;
-        for (const Transform* at = &t; at; at = at->parent(), ++i) {
-            if (i >= links.size()) return false;
-            const Link& l = links[i];
-            if (l.transform != at || !(l.position == at->localPosition) || !(l.rotation == at->localRotation) ||
-                !(l.scale == at->localScale))
-                return false;
-        }
-        return i == links.size();
-    }
-    void Take(const Transform& t, const Vector3& colliderCenter)
-    {
-        center = colliderCenter;
-        links.clear();
-        for (const Transform* at = &t; at; at = at->parent())
-            links.push_back({at, at->localPosition, at->localRotation, at->localScale});
-    }
-};
+inline bool IsTrigger(const btCollisionObject* o)
+{
+    return (o->getBroadphaseHandle()->m_collisionFilterGroup & kAnyTriggerGroup) != 0;
+}
 
 // What a Bullet object's user pointer points at. The records belong to the world and outlive the
 // Bullet objects they describe; the components they stand for are reached through handles only.
@@ -80,6 +66,11 @@ struct PhysicsRecord {
     explicit PhysicsRecord(RecordKind k) : kind(k) {}
     RecordKind kind;
 };
+
+inline PhysicsRecord* RecordOf(const btCollisionObject* o)
+{
+    return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+}
 
 struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderRecord> {
     ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
@@ -95,7 +86,10 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     // of mass 0, because the vehicle's wheels treat whatever they stand on as a rigid body.
     std::unique_ptr<btCollisionObject> object;
     Pose pushed;
-    PlacementStamp placement;  // of the collider's object when pushed was taken
+    // The transform clock and the collider's centre when pushed was last checked: a town has
+    // hundreds of statics and few of them ever move, so most steps look at a stamp and go on.
+    std::uint64_t pushedAt = 0;
+    Vector3 pushedCenter;
 };
 
 struct BodyRecord : PhysicsRecord {
@@ -114,6 +108,26 @@ struct BodyRecord : PhysicsRecord {
     bool gravity = true;
     Vector3 centerOfMass;
     Pose written;  // the object's pose as we last left it; anything else is a teleport
+    std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
+};
+
+struct PhysicsWorld::TriggerPair {
+    std::shared_ptr<ColliderRecord> trigger, other;
+    std::uint64_t seenStep = 0;
+};
+
+enum class TriggerKind { Enter, Stay, Exit };
+
+struct PhysicsWorld::TriggerEvent {
+    TriggerKind kind;
+    std::shared_ptr<ColliderRecord> a, b;
+    bool bothSides = true;  // false: only a hears it (the other side is being destroyed)
+};
+
+// A trigger and something solid whose boxes meet, from the broadphase's pair cache.
+struct PhysicsWorld::TriggerCandidate {
+    ColliderRecord* trigger;
+    const btCollisionObject* other;
 };
 
 // Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never

@@ -50,12 +50,12 @@ glm::mat4 ViewMatrix(const WorldPlacement& at)
     return view;
 }
 
-std::uint8_t SceneGather::KindOf(const engine::Component& component)
+std::uint16_t SceneGather::KindOf(const engine::Component& component)
 {
     const std::type_info* type = &typeid(component);
     if (auto it = kinds.find(type); it != kinds.end()) return it->second;
     // First time we meet this class: classify it once by what it derives from.
-    std::uint8_t kind = kNone;
+    std::uint16_t kind = kNone;
     if (dynamic_cast<const engine::MeshRenderer*>(&component)) kind |= kMesh;
     if (dynamic_cast<const engine::Camera*>(&component)) kind |= kCamera;
     if (dynamic_cast<const engine::Environment*>(&component)) kind |= kEnvironment;
@@ -64,6 +64,7 @@ std::uint8_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::LimbSwing*>(&component)) kind |= kLimb;
     if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
     if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
+    if (dynamic_cast<const engine::TextMesh*>(&component)) kind |= kText;
     kinds.emplace(type, kind);
     return kind;
 }
@@ -167,6 +168,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
     canvases.clear();
     vehicle = nullptr;
     behaviours.clear();
+    texts.clear();
     const engine::Camera* anyCamera = nullptr;
     WorldPlacement anyCameraAt;
 
@@ -184,11 +186,12 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
         const engine::Camera* cam = nullptr;
-        bool hasMesh = false, isCanvas = false;
+        bool hasMesh = false, hasText = false, isCanvas = false;
         for (const auto& c : o.Components()) {
-            const std::uint8_t kind = KindOf(*c);
+            const std::uint16_t kind = KindOf(*c);
             if (kind == kNone || !c->enabled()) continue;
             if (kind & kMesh) hasMesh = true;
+            if (kind & kText) hasText = true;
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
@@ -207,20 +210,23 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (isCanvas) continue;  // UI trees are drawn by the UI pass
 
         const engine::Transform& tf = o.transform;
-        glm::quat localRotation = tf.localRotation.glm();
+        glm::quat localRotation = tf.localRotation->glm();
         if (limb && animator && animator->GetBool(limb->parameter)) {
             const float cycle = 2 * engine::kPi * limb->cyclesPerSecond * now + limb->phase * engine::kDeg2Rad;
             const float angle = limb->amplitudeDeg * std::sin(cycle);
             localRotation = localRotation * engine::Quaternion::AngleAxis(angle, limb->axis).glm();
         }
         WorldPlacement at;
-        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition.glm());
+        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition->glm());
         at.rotation = p.parent.rotation * localRotation;
-        at.scale = p.parent.scale * tf.localScale.glm();
+        at.scale = p.parent.scale * tf.localScale->glm();
 
         if (hasMesh)
             for (const auto& c : o.Components())
                 if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
+        if (hasText)
+            for (const auto& c : o.Components())
+                if ((KindOf(*c) & kText) && c->enabled()) texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});
         if (cam) {
             if (!camera && o.CompareTag("MainCamera")) {
                 camera = cam;

@@ -59,6 +59,11 @@ struct WorldPlacement {
     glm::vec3 scale{1};
 };
 
+struct TextItem {
+    const engine::TextMesh* text;
+    WorldPlacement at;
+};
+
 class SceneGather {
 public:
     // aspect: width over height of the picture, for the projection.
@@ -77,9 +82,10 @@ public:
     std::vector<CanvasEntry> canvases;  // sorted by sortOrder, hierarchy order among equals
     engine::VehicleController* vehicle = nullptr;  // the first active vehicle controller, if any
     std::vector<engine::Behaviour*> behaviours;    // enabled, on active objects outside the UI trees (OnGui)
+    std::vector<TextItem> texts;                   // enabled TextMeshes on active objects
 
 private:
-    enum Kind : std::uint8_t {
+    enum Kind : std::uint16_t {
         kNone = 0,
         kMesh = 1,
         kCamera = 2,
@@ -89,9 +95,10 @@ private:
         kLimb = 32,
         kVehicle = 64,
         kBehaviour = 128,
+        kText = 256,
     };
     void AddWheels(const engine::VehicleController& vehicle);
-    std::uint8_t KindOf(const engine::Component& component);
+    std::uint16_t KindOf(const engine::Component& component);
     void AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at);
     int TextureId(const std::string& name);
 
@@ -103,7 +110,7 @@ private:
     std::vector<Pending> stack;
     std::vector<Batch> batchList;
     std::unordered_map<std::uint32_t, int> batchByKey;
-    std::unordered_map<const std::type_info*, std::uint8_t> kinds;
+    std::unordered_map<const std::type_info*, std::uint16_t> kinds;
     std::unordered_map<std::string, int> textureIds;
     std::vector<std::string> unknownTexturesLogged;
     int instances = 0;

@@ -129,7 +129,7 @@ glm::vec3 Rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
 
 std::vector<ShaderSource> SceneRenderer::Shaders()
 {
-    return {{"lit", kLitVertex, kLitFragment}, {"shadow", kShadowVertex, kShadowFragment}};
+    return {{"lit", kLitVertex, kLitFragment}, {"shadow", kShadowVertex, kShadowFragment}, WorldText::Shader()};
 }
 
 // --- Set-up ---
@@ -158,6 +158,7 @@ bool SceneRenderer::Init(bool es, std::string& error)
     if (!litProgram) return false;
     shadowProgram = BuildProgram(sources[1], es, error);
     if (!shadowProgram) return false;
+    if (!worldText.Init(es, error)) return false;
 
     uViewProjection = glGetUniformLocation(litProgram, "uViewProjection");
     uLightViewProjection = glGetUniformLocation(litProgram, "uLightViewProjection");
@@ -448,6 +449,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
     DrawBatches(gather, false, false, stats);
+    if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) ++stats.drawCalls;
+    glUseProgram(litProgram);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

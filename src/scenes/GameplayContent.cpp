@@ -155,13 +155,17 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
                        bool shelter)
 {
     const StopVolume v = StopVolumeOf(plaza);
+    const Quaternion facing = Quaternion::Euler(0, plaza.heading, 0);
+    // The shelter and sign stand on their own: the pickup's trigger goes when the bus gets there.
+    SceneObject& furniture = scene.CreateObject(std::string(name) + "Stop", &level);
+    furniture.transform.SetPositionAndRotation(v.center, facing);
     SceneObject& stop = scene.CreateObject(name, &level);
-    stop.transform.SetPositionAndRotation(v.center, Quaternion::Euler(0, plaza.heading, 0));
+    stop.transform.SetPositionAndRotation(v.center, facing);
     stop.tag = name;
     stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
-    DrawStop(scene, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter});
+    DrawStop(scene, furniture, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter, plaza.name});
     return stop;
 }
 

@@ -26,6 +26,7 @@
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -128,6 +129,7 @@ void BuildGameplayScene(engine::Scene& scene)
     }
 
     BuildGameplayScreens(scene);
+    BuildTraffic(scene, TownTraffic(), TrafficPerLevel(Content()));
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     AddTutorial(scene);

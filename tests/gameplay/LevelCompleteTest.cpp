@@ -1,10 +1,10 @@
 // The results screen: what it stores, how it shows the stars, and Next.
 #include <gtest/gtest.h>
 
-#include "MissionScene.h"
 #include "core/AppConstants.h"
 #include "core/InitPreferences.h"
 #include "platform/Preferences.h"
+#include "support/MissionFixture.h"
 
 using namespace engine;
 using engine::Preferences;
@@ -167,7 +167,7 @@ TEST_F(LevelCompleteTest, StarsComeInHalfASecondApartAndTheTrophyOnlyForThree)
         EXPECT_EQ(shown(), c.stars);
         Run(1.0f);
         EXPECT_EQ(shown(), c.stars);
-        EXPECT_FLOAT_EQ(Find("Canvas/LevelComplete/DialogueBG/Star1")->transform.localScale.x, 1.0f);
+        EXPECT_FLOAT_EQ(Find("Canvas/LevelComplete/DialogueBG/Star1")->transform.localScale->x, 1.0f);
     }
 }
 
