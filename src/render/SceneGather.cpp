@@ -50,12 +50,12 @@ glm::mat4 ViewMatrix(const WorldPlacement& at)
     return view;
 }
 
-std::uint8_t SceneGather::KindOf(const engine::Component& component)
+std::uint16_t SceneGather::KindOf(const engine::Component& component)
 {
     const std::type_info* type = &typeid(component);
     if (auto it = kinds.find(type); it != kinds.end()) return it->second;
     // First time we meet this class: classify it once by what it derives from.
-    std::uint8_t kind = kNone;
+    std::uint16_t kind = kNone;
     if (dynamic_cast<const engine::MeshRenderer*>(&component)) kind |= kMesh;
     if (dynamic_cast<const engine::Camera*>(&component)) kind |= kCamera;
     if (dynamic_cast<const engine::Environment*>(&component)) kind |= kEnvironment;
@@ -64,6 +64,7 @@ std::uint8_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::LimbSwing*>(&component)) kind |= kLimb;
     if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
     if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
+    if (dynamic_cast<const engine::Light*>(&component)) kind |= kLight;
     kinds.emplace(type, kind);
     return kind;
 }
@@ -119,6 +120,22 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     ++instances;
 }
 
+void SceneGather::AddLight(const engine::Light& light, const WorldPlacement& at)
+{
+    if (light.intensity <= 0 || light.range <= 0) return;
+    LightInstance l;
+    l.position = at.position;
+    l.color = glm::vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+    l.range = light.range;
+    if (light.type == engine::LightType::Spot) {
+        l.direction = glm::normalize(at.rotation * glm::vec3(0, 0, 1));
+        const float half = 0.5f * std::clamp(light.spotAngleDeg, 1.0f, 179.0f) * engine::kDeg2Rad;
+        l.cosOuter = std::cos(half);
+        l.cosInner = std::cos(half * 0.8f);
+    }
+    lightList.push_back(l);
+}
+
 void SceneGather::AddWheels(const engine::VehicleController& v)
 {
     // Wheels come from the controller's poses, not from meshes in the hierarchy: the poses carry the
@@ -162,6 +179,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         b.sources.clear();
     }
     instances = 0;
+    lightList.clear();
     camera = nullptr;
     environment = nullptr;
     canvases.clear();
@@ -184,11 +202,12 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
         const engine::Camera* cam = nullptr;
-        bool hasMesh = false, isCanvas = false;
+        bool hasMesh = false, hasLight = false, isCanvas = false;
         for (const auto& c : o.Components()) {
-            const std::uint8_t kind = KindOf(*c);
+            const std::uint16_t kind = KindOf(*c);
             if (kind == kNone || !c->enabled()) continue;
             if (kind & kMesh) hasMesh = true;
+            if (kind & kLight) hasLight = true;
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
@@ -221,6 +240,9 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (hasMesh)
             for (const auto& c : o.Components())
                 if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
+        if (hasLight)
+            for (const auto& c : o.Components())
+                if ((KindOf(*c) & kLight) && c->enabled()) AddLight(static_cast<const engine::Light&>(*c), at);
         if (cam) {
             if (!camera && o.CompareTag("MainCamera")) {
                 camera = cam;

@@ -124,6 +124,8 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
     }
 }
 
+}  // namespace
+
 // --- Stops and passengers ---
 
 void DrawPassenger(engine::Scene& scene, SceneObject& p, int index)
@@ -151,6 +153,8 @@ void DrawPassenger(engine::Scene& scene, SceneObject& p, int index)
         armSwing.phase = side == 0 ? 180.0f : 0.0f;
     }
 }
+
+namespace {
 
 SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaza& plaza, int index, int count)
 {
