@@ -12,8 +12,8 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
-#include "scenes/GameplayContent.h"
 #include "scenes/MeshParts.h"
+#include "scenes/PersonLook.h"
 #include "scenes/Town.h"
 
 namespace townload {
@@ -54,7 +54,7 @@ inline void AddFigures(engine::Scene& scene, int count)
     for (int i = 0; i < count; ++i) {
         SceneObject& p = scene.CreateObject("Figure" + std::to_string(i), &group);
         p.AddComponent<engine::Animator>().SetBool("IsWalk", true);
-        DrawPassenger(scene, p, i);
+        DrawPerson(scene, p, PassengerLook(i));
         auto& walk = p.AddComponent<ToAndFro>();
         walk.edge = (i * 7) % static_cast<int>(roads.edges().size());
         walk.along = static_cast<float>((i * 37) % 100) / 100.0f * roads.edges()[static_cast<size_t>(walk.edge)].length;

@@ -42,6 +42,9 @@ if(BUSDRIVE_WINDOW)
   busdrive_require(IMGUI_FOUND libimgui-dev)
   pkg_check_modules(STB IMPORTED_TARGET stb)
   busdrive_require(STB_FOUND libstb-dev)
+  # Asked past SDL for the window's real size on X servers with no window manager.
+  pkg_check_modules(X11 IMPORTED_TARGET x11)
+  busdrive_require(X11_FOUND libx11-dev)
 endif()
 
 if(BUSDRIVE_TESTS)

@@ -12,6 +12,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Ui.h"
+#include "scenes/LaneDetour.h"
 
 using engine::Vector3;
 
@@ -120,7 +121,13 @@ void RouteDriver::Plan(const engine::VehicleController& car)
     const Vector3 position = Flat(t.position());
     const Route route = roads.Plan(position, HeadingOf(t.forward()), goal_);
     path_.clear();
-    if (route.found) path_ = route.lane;
+    if (route.found) {
+        path_ = route.lane;
+        DetourShape shape;
+        shape.halfWidth = car.settings.chassisSize.x * 0.5f;
+        shape.halfLength = car.settings.chassisSize.z * 0.5f;
+        SteerClear(path_, obstacles, shape);
+    }
     // The goal itself is the last point: triggers sit where the bus should stop, which need not
     // be the lane centre. A goal off every road is driven to in a straight line.
     if (path_.empty()) path_.push_back(position);
@@ -347,6 +354,11 @@ void Autopilot::Update(float dt)
     }
     if (pointsAt != target.Get()) {
         target = pointsAt;
+        // The cones out on the road, as a player sees them ahead.
+        std::vector<Vector3> cones;
+        for (const engine::SceneObject* cone : vehicle->scene().FindAllWithTag("Hurdle"))
+            cones.push_back(cone->transform.position());
+        driver_.SetObstacles(std::move(cones));
         driver_.SetGoal(pointsAt->transform.position());
     }
     phase_ = Phase::ToTarget;

@@ -44,6 +44,8 @@ public:
 
     // A new goal: plans from where the car stands the next time it is driven.
     void SetGoal(const engine::Vector3& goal);
+    // Things standing on the road (cones) that the planned path steers round.
+    void SetObstacles(std::vector<engine::Vector3> points) { obstacles = std::move(points); }
     void Clear();
     // One frame of dt seconds of game time: reads the car, sets its input.
     State Drive(engine::VehicleController& car, float dt);
@@ -74,6 +76,7 @@ private:
     bool needsPlan = false;
     engine::Vector3 goal_;
     std::vector<engine::Vector3> path_;
+    std::vector<engine::Vector3> obstacles;
     std::vector<float> along;  // metres from the path's start, per point
     size_t index = 0;          // nearest path point
     float stuckFor = 0;

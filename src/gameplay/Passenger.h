@@ -1,6 +1,7 @@
 #pragma once
 // A person waiting at a level's pickup point. Waits in place until the bus arrives, then walks on
-// the navmesh to the bus door nearest to it; the bus removes it when they touch.
+// the navmesh to the bus door nearest to it, round the bus's body rather than through it; the bus
+// removes it when they touch.
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Component.h"
@@ -24,6 +25,11 @@ public:
     // The walk to the bus. The vehicle starts it on its own object when it reaches the pickup
     // point, so a vehicle change in the next frame cancels it.
     engine::Routine State_Walk();
+    static constexpr float kWaypointReach = 0.4f;  // metres: close enough to a waypoint to head for the next
+
     // Steps into the bus (the bus removes them right after): the door sighs.
     void Board();
+
+private:
+    float RouteClearance() const;
 };

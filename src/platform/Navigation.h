@@ -7,6 +7,8 @@
 //   NavSurface        walkable boxes/triangles and obstacle boxes of one area
 //   NavAgent          one walker: destination, speed, radius; moved by the crowd
 //   NavWorld          the scene's system: navmesh tiles, queries, crowd stepping
+// Sources: NavComponents.cpp (surface, agent), NavMeshBuild.cpp (baking, tile builds),
+// Navigation.cpp (the world's set-up, agents, stepping and queries).
 //
 // Building. The mesh is cut into square tiles on a fixed world grid and only tiles under some
 // walkable geometry are built, so ten plazas spread over a 600 m town cost ten plazas, not the
@@ -207,6 +209,8 @@ private:
     bool Join(NavAgent& agent);
     void ApplyParams(NavAgent& agent, bool force);
     bool RequestMove(NavAgent& agent, const Vector3& target);
+    void StopMove(NavAgent& agent);    // the agent must be in the crowd
+    void LeaveCrowd(NavAgent& agent);  // the agent must be in the crowd
     float RemainingDistance(const NavAgent& agent);
     bool Snap(const Vector3& point, const float* halfExtents, unsigned& ref, Vector3& onMesh);
     float GroundHeight(float x, float meshY, float z) const;

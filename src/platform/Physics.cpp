@@ -218,6 +218,7 @@ void PhysicsWorld::AddBody(RigidBody& rb)
     rec->body->setWorldTransform(ComFrame(pose, rb.centerOfMass));
     rec->body->setInterpolationWorldTransform(rec->body->getWorldTransform());
     rec->written = pose;
+    rec->writtenAt = Transform::Clock();
     rec->centerOfMass = rb.centerOfMass;
     rb.world = this;
     rb.record = rec.get();
@@ -373,6 +374,8 @@ void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
         rec.object = std::move(body);
     }
     rec.pushed = pose;
+    rec.pushedAt = Transform::Clock();
+    rec.pushedCenter = c->center;
 }
 
 void PhysicsWorld::DropOwnObject(ColliderRecord& rec)
@@ -410,6 +413,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b)
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
     b.written = pose;
+    b.writtenAt = Transform::Clock();
     b.centerOfMass = rb->centerOfMass;
     ApplyBodySettings(b, true);
     AddToWorld(b);
@@ -516,7 +520,8 @@ void PhysicsWorld::PushPoses()
 {
     for (auto& b : bodies) {
         RigidBody* rb = b->rigidBody.Get();
-        if (!rb) continue;
+        if (!rb || !rb->transform().ChangedSince(b->writtenAt)) continue;
+        b->writtenAt = Transform::Clock();
         const Pose now = ObjectPose(rb->object());
         if (now == b->written) continue;
         // Kinematic bodies move with their transform (Bullet derives their velocity from the
@@ -538,8 +543,9 @@ void PhysicsWorld::PushPoses()
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
 {
     const Collider* comp = c.collider.Get();
-    if (!comp || c.placement.Same(comp->transform(), comp->center)) return;
-    c.placement.Take(comp->transform(), comp->center);
+    if (!comp || (!comp->transform().ChangedSince(c.pushedAt) && comp->center == c.pushedCenter)) return;
+    c.pushedAt = Transform::Clock();
+    c.pushedCenter = comp->center;
     const Pose now = ColliderPose(*comp);
     if (now == c.pushed) return;
     c.object->setWorldTransform(ToBt(now));
@@ -558,6 +564,7 @@ void PhysicsWorld::WriteBack()
         rb->transform().SetPosition(FromBt(t.getOrigin()) - rotation * b->centerOfMass);
         rb->transform().SetRotation(rotation);
         b->written = ObjectPose(rb->object());
+        b->writtenAt = Transform::Clock();
     }
 }
 

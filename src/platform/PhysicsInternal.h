@@ -37,42 +37,6 @@ struct Pose {
 
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 
-// The local placement of an object and of each of its ancestors as last seen. A world pose costs
-// a walk up the hierarchy with quaternion products at every level, for every static collider at
-// every step; comparing the locals tells "nothing moved" for a fraction of that (a town has
-// hundreds of statics and few of them ever move).
-struct PlacementStamp {
-    struct Link {
-        const Transform* transform;
-        Vector3 position;
-        Quaternion rotation;
-        Vector3 scale;
-    };
-    std::vector<Link> links;
-    Vector3 center;
-
-    bool Same(const Transform& t, const Vector3& colliderCenter) const
-    {
-        if (!(colliderCenter == center)) return false;
-        size_t i = 0;
-        for (const Transform* at = &t; at; at = at->parent(), ++i) {
-            if (i >= links.size()) return false;
-            const Link& l = links[i];
-            if (l.transform != at || !(l.position == at->localPosition) || !(l.rotation == at->localRotation) ||
-                !(l.scale == at->localScale))
-                return false;
-        }
-        return i == links.size();
-    }
-    void Take(const Transform& t, const Vector3& colliderCenter)
-    {
-        center = colliderCenter;
-        links.clear();
-        for (const Transform* at = &t; at; at = at->parent())
-            links.push_back({at, at->localPosition, at->localRotation, at->localScale});
-    }
-};
-
 // What a Bullet object's user pointer points at. The records belong to the world and outlive the
 // Bullet objects they describe; the components they stand for are reached through handles only.
 enum class RecordKind { Collider, Body };
@@ -95,7 +59,10 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     // of mass 0, because the vehicle's wheels treat whatever they stand on as a rigid body.
     std::unique_ptr<btCollisionObject> object;
     Pose pushed;
-    PlacementStamp placement;  // of the collider's object when pushed was taken
+    // The transform clock and the collider's centre when pushed was last checked: a town has
+    // hundreds of statics and few of them ever move, so most steps look at a stamp and go on.
+    std::uint64_t pushedAt = 0;
+    Vector3 pushedCenter;
 };
 
 struct BodyRecord : PhysicsRecord {
@@ -114,6 +81,7 @@ struct BodyRecord : PhysicsRecord {
     bool gravity = true;
     Vector3 centerOfMass;
     Pose written;  // the object's pose as we last left it; anything else is a teleport
+    std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
 };
 
 // Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never

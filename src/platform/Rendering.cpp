@@ -12,6 +12,12 @@ bool DrawsItself(const SceneObject& o)
 }
 }  // namespace
 
+void TextMesh::Describe(nlohmann::ordered_json& out) const
+{
+    out["text"] = text;
+    out["textHeight"] = height;
+}
+
 bool HasRenderer(const SceneObject& object)
 {
     if (DrawsItself(object)) return true;

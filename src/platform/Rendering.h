@@ -41,6 +41,22 @@ public:
     std::string parameter = "IsWalk";
 };
 
+// Words written on something in the world: a stop's name on its sign, a destination board. One line,
+// centred on the object's origin, upright along its +Y and facing along its forward (+Z): read from
+// in front, not drawn from behind (the board it is painted on shows there). Drawn unlit, like paint
+// that glows a little, so a board reads in the shade too.
+class TextMesh : public Component {
+public:
+    std::string text;
+    float height = 0.3f;    // metres: the font's line height
+    float maxWidth = 0;     // metres; a longer line is drawn smaller to fit; 0: no limit
+    Color color = Color::White();
+    bool bold = true;
+    Color background = Color::Hex(0x000000, 0);  // a panel behind the line; alpha 0: none
+    float padding = 0.05f;                       // metres of panel round the line
+    void Describe(nlohmann::ordered_json& out) const override;
+};
+
 // The scene's view. The front end draws with the first active camera tagged "MainCamera".
 class Camera : public Component {
 public:

@@ -51,6 +51,7 @@ SceneObject& Scene::CreateObject(std::string objectName, SceneObject* parent)
     if (parent) {
         object.transform.parent_ = &parent->transform;
         parent->transform.children.push_back(&object.transform);
+        object.transform.Touch();
     }
     if (!building) {
         Transform* p = object.transform.parent();
@@ -71,6 +72,7 @@ SceneObject* Scene::CloneInto(const SceneObject& original, SceneObject* parent)
     if (parent) {
         copy.transform.parent_ = &parent->transform;
         parent->transform.children.push_back(&copy.transform);
+        copy.transform.Touch();
     }
     for (size_t i = 0; i < original.components.size(); ++i) {
         auto cloner = original.cloners[i];

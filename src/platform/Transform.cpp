@@ -27,56 +27,43 @@ int Transform::SiblingIndex() const
     return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
-namespace {
-struct WorldPlacement {
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-
-    Vector3 Apply(const Vector3& local) const { return position + rotation * Vector3::Scale(scale, local); }
-};
-
-// Position, rotation and scale together, each level of the chain taken once: asked one at a time,
-// a point's world position costs a walk for every ancestor. The products are the getters' own, in
-// their order, so the results are the same to the bit.
-WorldPlacement PlacementOf(const Transform& t)
+// Each level's products are taken once per change of its chain, in the getters' order, so a cached
+// value is the same to the bit as a fresh walk. A level's cache holds while neither it nor its
+// parent's cache changed since it was taken: the parent is brought up to date first, and any
+// write on its chain after this cache was taken gives the parent a newer one.
+const Transform::World& Transform::Placement() const
 {
-    if (!t.parent()) return {t.localPosition, t.localRotation, t.localScale};
-    const WorldPlacement up = PlacementOf(*t.parent());
-    return {up.Apply(t.localPosition), up.rotation * t.localRotation, Vector3::Scale(up.scale, t.localScale)};
+    const World* up = parent_ ? &parent_->Placement() : nullptr;
+    if (stamp_ <= worldAt_ && (!parent_ || parent_->worldAt_ <= worldAt_)) return world_;
+    if (up)
+        world_ = {up->Apply(localPosition), up->rotation * localRotation.get(), Vector3::Scale(up->scale, localScale)};
+    else
+        world_ = {localPosition, localRotation, localScale};
+    worldAt_ = clock_;
+    return world_;
 }
-}  // namespace
 
-Vector3 Transform::position() const
-{
-    return parent_ ? PlacementOf(*parent_).Apply(localPosition) : localPosition;
-}
+Vector3 Transform::position() const { return Placement().position; }
 
 void Transform::SetPosition(const Vector3& world)
 {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::rotation() const
-{
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
+Quaternion Transform::rotation() const { return Placement().rotation; }
 
 void Transform::SetRotation(const Quaternion& world)
 {
     localRotation = parent_ ? parent_->rotation().Inverse() * world : world;
 }
 
-Vector3 Transform::lossyScale() const
-{
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale) : localScale;
-}
+Vector3 Transform::lossyScale() const { return Placement().scale; }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const { return PlacementOf(*this).Apply(local); }
+Vector3 Transform::TransformPoint(const Vector3& local) const { return Placement().Apply(local); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const
 {
-    const WorldPlacement p = PlacementOf(*this);
+    const World& p = Placement();
     const Vector3 s = p.scale;
     const Vector3 v = p.rotation.Inverse() * (world - p.position);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
@@ -93,7 +80,7 @@ void Transform::Rotate(const Vector3& eulerDeg, Space space)
 {
     const Quaternion q = Quaternion::Euler(eulerDeg);
     if (space == Space::Self)
-        localRotation = localRotation * q;
+        localRotation = localRotation.get() * q;
     else
         SetRotation(q * rotation());
 }
@@ -124,6 +111,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
     }
     parent_ = newParent;
     if (parent_) parent_->children.push_back(this);
+    Touch();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);

@@ -65,6 +65,7 @@ std::uint16_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
     if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
     if (dynamic_cast<const engine::Light*>(&component)) kind |= kLight;
+    if (dynamic_cast<const engine::TextMesh*>(&component)) kind |= kText;
     kinds.emplace(type, kind);
     return kind;
 }
@@ -185,6 +186,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
     canvases.clear();
     vehicle = nullptr;
     behaviours.clear();
+    texts.clear();
     const engine::Camera* anyCamera = nullptr;
     WorldPlacement anyCameraAt;
 
@@ -202,12 +204,13 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
         const engine::Camera* cam = nullptr;
-        bool hasMesh = false, hasLight = false, isCanvas = false;
+        bool hasMesh = false, hasLight = false, hasText = false, isCanvas = false;
         for (const auto& c : o.Components()) {
             const std::uint16_t kind = KindOf(*c);
             if (kind == kNone || !c->enabled()) continue;
             if (kind & kMesh) hasMesh = true;
             if (kind & kLight) hasLight = true;
+            if (kind & kText) hasText = true;
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
@@ -226,16 +229,16 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (isCanvas) continue;  // UI trees are drawn by the UI pass
 
         const engine::Transform& tf = o.transform;
-        glm::quat localRotation = tf.localRotation.glm();
+        glm::quat localRotation = tf.localRotation->glm();
         if (limb && animator && animator->GetBool(limb->parameter)) {
             const float cycle = 2 * engine::kPi * limb->cyclesPerSecond * now + limb->phase * engine::kDeg2Rad;
             const float angle = limb->amplitudeDeg * std::sin(cycle);
             localRotation = localRotation * engine::Quaternion::AngleAxis(angle, limb->axis).glm();
         }
         WorldPlacement at;
-        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition.glm());
+        at.position = p.parent.position + p.parent.rotation * (p.parent.scale * tf.localPosition->glm());
         at.rotation = p.parent.rotation * localRotation;
-        at.scale = p.parent.scale * tf.localScale.glm();
+        at.scale = p.parent.scale * tf.localScale->glm();
 
         if (hasMesh)
             for (const auto& c : o.Components())
@@ -243,6 +246,9 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (hasLight)
             for (const auto& c : o.Components())
                 if ((KindOf(*c) & kLight) && c->enabled()) AddLight(static_cast<const engine::Light&>(*c), at);
+        if (hasText)
+            for (const auto& c : o.Components())
+                if ((KindOf(*c) & kText) && c->enabled()) texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});
         if (cam) {
             if (!camera && o.CompareTag("MainCamera")) {
                 camera = cam;

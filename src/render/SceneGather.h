@@ -71,6 +71,11 @@ struct WorldPlacement {
     glm::vec3 scale{1};
 };
 
+struct TextItem {
+    const engine::TextMesh* text;
+    WorldPlacement at;
+};
+
 class SceneGather {
 public:
     // aspect: width over height of the picture, for the projection.
@@ -90,6 +95,7 @@ public:
     std::vector<CanvasEntry> canvases;  // sorted by sortOrder, hierarchy order among equals
     engine::VehicleController* vehicle = nullptr;  // the first active vehicle controller, if any
     std::vector<engine::Behaviour*> behaviours;    // enabled, on active objects outside the UI trees (OnGui)
+    std::vector<TextItem> texts;                   // enabled TextMeshes on active objects
 
 private:
     enum Kind : std::uint16_t {
@@ -102,7 +108,8 @@ private:
         kLimb = 32,
         kVehicle = 64,
         kBehaviour = 128,
-        kLight = 256,
+        kText = 256,
+        kLight = 512,
     };
     void AddWheels(const engine::VehicleController& vehicle);
     std::uint16_t KindOf(const engine::Component& component);

@@ -187,7 +187,8 @@ std::vector<ShaderSource> SceneRenderer::Shaders()
             {"lit", kLitVertex, LitFragment(kSunShadows)},
             {"lit with lamps without sun shadows", kLitVertex, LitFragment(kLamps)},
             {"lit with lamps", kLitVertex, LitFragment(kSunShadows | kLamps)},
-            {"shadow", kShadowVertex, kShadowFragment}};
+            {"shadow", kShadowVertex, kShadowFragment},
+            WorldText::Shader()};
 }
 
 // --- Set-up ---
@@ -234,6 +235,7 @@ bool SceneRenderer::Init(bool es, std::string& error)
     }
     shadowProgram = BuildProgram(sources[kLitVariants], es, error);
     if (!shadowProgram) return false;
+    if (!worldText.Init(es, error)) return false;
     uShadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -571,6 +573,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
     DrawBatches(gather, false, false, stats);
+    if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) ++stats.drawCalls;
+    glUseProgram(p.id);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

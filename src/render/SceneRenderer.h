@@ -15,12 +15,14 @@
 
 #include "render/GlUtil.h"
 #include "render/SceneGather.h"
+#include "render/WorldText.h"
 
 namespace render {
 
 struct DrawStats {
     int drawCalls = 0;
     int instances = 0;
+    int textLines = 0;
 };
 
 class SceneRenderer {
@@ -82,6 +84,7 @@ private:
     std::vector<Instance> staged;
     std::vector<Mesh> meshes;
     std::vector<GLuint> textures;
+    WorldText worldText;
 };
 
 }  // namespace render

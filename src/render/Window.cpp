@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <string_view>
 
 #include <imgui.h>
 #include <stb_image_write.h>
@@ -16,50 +14,17 @@
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "platform/Vehicle.h"
+#include "render/NativeWindow.h"
 #include "render/SaveNotice.h"
 
 namespace render {
 
-using engine::Key;
 using engine::Vector2;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-std::optional<Key> KeyOf(SDL_Scancode code)
-{
-    switch (code) {
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_W: return Key::W;
-    case SDL_SCANCODE_A: return Key::A;
-    case SDL_SCANCODE_S: return Key::S;
-    case SDL_SCANCODE_D: return Key::D;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_C: return Key::C;
-    case SDL_SCANCODE_P: return Key::P;
-    case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return Key::Escape;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_F1: return Key::F1;
-    case SDL_SCANCODE_F11: return Key::F11;
-    case SDL_SCANCODE_R: return Key::R;
-    case SDL_SCANCODE_V: return Key::V;
-    case SDL_SCANCODE_Q: return Key::Q;
-    case SDL_SCANCODE_E: return Key::E;
-    case SDL_SCANCODE_H: return Key::H;
-    case SDL_SCANCODE_L: return Key::L;
-    case SDL_SCANCODE_O: return Key::O;
-    default: return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -93,15 +58,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        engine::Log::Info(std::string("No gamepad support: ") + SDL_GetError());
-    if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
-        for (int i = 0; i < SDL_NumSensors(); ++i)
-            if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
-                accelerometer = SDL_SensorOpen(i);
-                if (accelerometer) break;
-            }
-    }
+    input.OpenDevices();
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -132,6 +89,7 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     }
     if (!context) return false;
     SDL_GL_MakeCurrent(window, context);
+    ListenForNativeResizes(window);
     fullscreenOn = settings.fullscreen;
     keepFrames = settings.keepFrames;
     SetVsync(settings.vsync);
@@ -164,12 +122,8 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
             engine::Audio::SetBackend(audio.get());
         }
     }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i))
-            if (SDL_GameController* pad = SDL_GameControllerOpen(i)) pads.push_back(pad);
     UpdateSizes();
-    lastPoll = Clock::now();
-    engine::Log::Info(std::string("Window ") + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) + ", font atlas " +
+    engine::Log::Info(std::string("Window ") + std::to_string(geometry.pixelWidth) + "x" + std::to_string(geometry.pixelHeight) + ", font atlas " +
                       std::to_string(io.Fonts->TexWidth) + "x" + std::to_string(io.Fonts->TexHeight) + ", " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                       reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -184,8 +138,6 @@ Window::~Window()
         engine::Audio::SetBackend(nullptr);
         audio.reset();
     }
-    for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
-    if (accelerometer) SDL_SensorClose(accelerometer);
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         sceneRenderer.reset();
@@ -225,7 +177,29 @@ void Window::SetVsync(bool on)
 
 void Window::SetFullscreen(bool on)
 {
-    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreenOn = on;
+    if (on == fullscreenOn) return;
+    if (on && !WindowManagerRunning(window)) {
+        // Nobody would answer SDL's request, so cover the display ourselves: with no window manager
+        // in the way, a borderless window moved and sized to the display is what fullscreen is.
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) == 0) {
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowPosition(window, display.x, display.y);
+            SDL_SetWindowSize(window, display.w, display.h);
+            coveringDisplay = true;
+            fullscreenOn = true;
+        }
+    } else if (!on && coveringDisplay) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        coveringDisplay = false;
+        fullscreenOn = false;
+    } else if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreenOn = on;
+    }
     UpdateSizes();
 }
 
@@ -237,304 +211,96 @@ void Window::Resize(int w, int h)
 
 void Window::UpdateSizes()
 {
-    SDL_GetWindowSize(window, &pointWidth, &pointHeight);
-    SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
-    pixelWidth = std::max(pixelWidth, 1);
-    pixelHeight = std::max(pixelHeight, 1);
-    canvasMapping = CanvasMapping::For(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
-    engine::CanvasExtent::size = {canvasMapping.canvasWidth, canvasMapping.canvasHeight};
+    SDL_GetWindowSize(window, &geometry.pointWidth, &geometry.pointHeight);
+    SDL_GL_GetDrawableSize(window, &geometry.pixelWidth, &geometry.pixelHeight);
+    // SDL's size is what it asked for, not always what the window got (NativeWindow.h): the frame
+    // and the pointers follow the window the player sees.
+    if (const auto real = NativeWindowSize(window);
+        real && real->width > 0 && real->height > 0 &&
+        (real->width != geometry.pointWidth || real->height != geometry.pointHeight)) {
+        const float sx = static_cast<float>(geometry.pixelWidth) / static_cast<float>(std::max(geometry.pointWidth, 1));
+        const float sy = static_cast<float>(geometry.pixelHeight) / static_cast<float>(std::max(geometry.pointHeight, 1));
+        geometry.pointWidth = real->width;
+        geometry.pointHeight = real->height;
+        geometry.pixelWidth = static_cast<int>(std::lround(static_cast<float>(real->width) * sx));
+        geometry.pixelHeight = static_cast<int>(std::lround(static_cast<float>(real->height) * sy));
+    }
+    geometry.pixelWidth = std::max(geometry.pixelWidth, 1);
+    geometry.pixelHeight = std::max(geometry.pixelHeight, 1);
+    geometry.canvas = CanvasMapping::For(static_cast<float>(geometry.pixelWidth), static_cast<float>(geometry.pixelHeight));
+    engine::CanvasExtent::size = {geometry.canvas.canvasWidth, geometry.canvas.canvasHeight};
 }
 
-Vector2 Window::PointsToCanvas(float x, float y) const
-{
-    const float sx = pointWidth > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(pointWidth) : 1.0f;
-    const float sy = pointHeight > 0 ? static_cast<float>(pixelHeight) / static_cast<float>(pointHeight) : 1.0f;
-    return canvasMapping.ToCanvas({x * sx, y * sy});
-}
+Vector2 Window::PointsToCanvas(float x, float y) const { return geometry.PointsToCanvas(x, y); }
 
-Vector2 Window::CanvasToPoints(const Vector2& canvas) const
-{
-    const Vector2 px = canvasMapping.ToWindow(canvas);
-    const float sx = pixelWidth > 0 ? static_cast<float>(pointWidth) / static_cast<float>(pixelWidth) : 1.0f;
-    const float sy = pixelHeight > 0 ? static_cast<float>(pointHeight) / static_cast<float>(pixelHeight) : 1.0f;
-    return {px.x * sx, px.y * sy};
-}
+Vector2 Window::CanvasToPoints(const Vector2& canvas) const { return geometry.CanvasToPoints(canvas); }
 
-std::string Window::TiltSource() const
-{
-    if (accelerometer) return "accelerometer";
-    if (!pads.empty()) return "gamepad stick";
-    return "mouse left/right";
-}
-
-// --- Input mapping ---
+// --- Input ---
 
 void Window::PollInput(engine::Engine& engine)
 {
-    const auto now = Clock::now();
-    const float dt = std::min(0.1f, std::chrono::duration<float>(now - lastPoll).count());
-    lastPoll = now;
-
-    // Fingers lifted last frame were reported once as Ended; now they are gone.
-    std::erase_if(touches, [](const engine::Touch& t) {
-        return t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
-    });
-    for (engine::Touch& t : touches) {
-        t.phase = engine::TouchPhase::Stationary;
-        t.deltaPosition = {};
-    }
-    // A key pressed and released between two frames still shows as pressed for one frame: the
-    // release held back last time comes now.
-    for (size_t k = 0; k < releaseLater.size(); ++k)
-        if (releaseLater[k]) keyboardKeys[k] = false;
-    releaseLater.fill(false);
-    std::array<bool, engine::kKeyCount> wentDown{};
-
-    // Text comes as text only while a field has the focus (on a phone that is what brings up the
-    // on-screen keyboard).
-    engine::PointerEvents& pointer = engine.pointers();
-    if ((pointer.Focused() != nullptr) != (SDL_IsTextInputActive() == SDL_TRUE)) {
-        if (pointer.Focused()) SDL_StartTextInput();
-        else SDL_StopTextInput();
-    }
-
+    input.BeginPoll(engine);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_TEXTINPUT) {
-            pointer.TypeText(e.text.text);
-            continue;
-        }
-        // Typing is not driving: while a field has the focus the game sees no key going down.
-        if (e.type == SDL_KEYDOWN && pointer.Focused()) {
-            const SDL_Scancode code = e.key.keysym.scancode;
-            if (code == SDL_SCANCODE_BACKSPACE) pointer.EraseLastCharacter();
-            else if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER || code == SDL_SCANCODE_ESCAPE)
-                pointer.Unfocus();
-            continue;
-        }
-        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-            const bool down = e.type == SDL_KEYDOWN;
-            if (auto key = KeyOf(e.key.keysym.scancode)) {
-                const size_t k = static_cast<size_t>(*key);
-                if (down) wentDown[k] = true;
-                if (!down && wentDown[k]) {
-                    releaseLater[k] = true;
-                    continue;
-                }
-            }
-            OnKey(engine, e.key.keysym.scancode, down, e.key.repeat != 0);
-            continue;
-        }
-        HandleEvent(engine, e);
-    }
-
-    UpdatePads();
-    UpdateTilt();
-    // Only what the devices changed: a key a script or a driver holds stays held.
-    for (size_t k = 0; k < keyboardKeys.size(); ++k) {
-        const bool down = keyboardKeys[k] || padKeys[k];
-        if (down != keysWritten[k]) engine::Input::SetKey(static_cast<Key>(k), down);
-        keysWritten[k] = down;
-    }
-    engine::Input::SetTouches(touches);
-
-    // The driving controls: the pointers the UI did not take, while a vehicle is driven and the
-    // game runs.
-    engine::VehicleController* vehicle = engine.HasScene() && engine::Time::scale > 0
-                                             ? engine.ActiveScene().FindFirst<engine::VehicleController>()
-                                             : nullptr;
-    if (vehicle && !vehicle->drivable()) vehicle = nullptr;
-    std::vector<ControlPointer> held;
-    for (const auto& [id, p] : pointers)
-        if (!p.toUi) held.push_back({static_cast<int>(id), p.canvas});
-    controls.Update(vehicle, held, padSteer, dt);
+    while (SDL_PollEvent(&e))
+        if (!HandleOwnEvent(engine, e)) input.Handle(engine, e, geometry);
+    input.EndPoll(engine, geometry);
 }
 
-void Window::OnKey(engine::Engine& /*engine*/, SDL_Scancode code, bool down, bool repeat)
+bool Window::HandleOwnEvent(engine::Engine& engine, const SDL_Event& e)
 {
-    if (down && !repeat) {
-        if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (SDL_GetModState() & KMOD_ALT))) {
-            SetFullscreen(!fullscreenOn);
-            return;
-        }
-        if (code == SDL_SCANCODE_F9) {
-            SetVsync(!vsyncOn);
-            engine::Log::Info(std::string("vsync ") + (vsyncOn ? "on" : "off"));
-            return;
-        }
-    }
-    if (const auto key = KeyOf(code)) keyboardKeys[static_cast<size_t>(*key)] = down;
-}
-
-void Window::HandleEvent(engine::Engine& engine, const SDL_Event& e)
-{
-    engine::Scene* scene = engine.HasScene() ? &engine.ActiveScene() : nullptr;
-    ImGuiIO& io = ImGui::GetIO();
-    auto press = [&](long long id, const Vector2& canvas) {
-        PointerState p{canvas, false};
-        if (scene && !(id == engine::kMousePointer && io.WantCaptureMouse))
-            p.toUi = engine.pointers().Press(*scene, static_cast<int>(id), canvas);
-        pointers[id] = p;
-    };
-    auto move = [&](long long id, const Vector2& canvas) {
-        auto it = pointers.find(id);
-        if (it == pointers.end()) return;
-        it->second.canvas = canvas;
-        if (it->second.toUi && scene) engine.pointers().Move(*scene, static_cast<int>(id), canvas);
-    };
-    auto release = [&](long long id, const Vector2& canvas) {
-        auto it = pointers.find(id);
-        if (it == pointers.end()) return;
-        if (it->second.toUi && scene) engine.pointers().Release(*scene, static_cast<int>(id), canvas);
-        pointers.erase(it);
-    };
-    auto fingerCanvas = [&](float nx, float ny) {
-        return PointsToCanvas(nx * static_cast<float>(pointWidth), ny * static_cast<float>(pointHeight));
-    };
-
     switch (e.type) {
     case SDL_QUIT:
         closeRequested = true;
         engine.RequestQuit();
-        break;
+        return true;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSizes();
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE) engine.pointers().ClearHover();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine::Input::LoseFocus();
-        break;
-    case SDL_MOUSEMOTION: {
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        const Vector2 c = PointsToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        const float perPoint = mouseCanvas.x == 0 && mouseCanvas.y == 0 ? 0.0f : 1.0f;
-        engine::Input::AddMouseMotion(Vector2{c.x - mouseCanvas.x, c.y - mouseCanvas.y} * perPoint);
-        mouseCanvas = c;
-        engine::Input::SetMousePosition(c);
-        engine.pointers().SetHoverPoint(c);
-        move(engine::kMousePointer, c);
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        const Vector2 c = PointsToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        mouseCanvas = c;
-        engine::Input::SetMousePosition(c);
-        engine::Input::SetMouseButton(button, down);
-        io.MouseDown[button] = down;
-        if (button == 0) {
-            if (down) press(engine::kMousePointer, c);
-            else release(engine::kMousePointer, c);
-        }
-        break;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        const long long id = static_cast<long long>(e.tfinger.fingerId);
-        const Vector2 c = fingerCanvas(e.tfinger.x, e.tfinger.y);
-        auto t = std::find_if(touches.begin(), touches.end(), [&](const engine::Touch& x) { return x.fingerId == id; });
-        if (e.type == SDL_FINGERDOWN) {
-            if (t == touches.end()) touches.push_back({static_cast<int>(id), c, {}, engine::TouchPhase::Began});
-            press(id, c);
-        } else if (t != touches.end()) {
-            t->deltaPosition = t->deltaPosition + (c - t->position);
-            t->position = c;
-            if (e.type == SDL_FINGERUP) t->phase = engine::TouchPhase::Ended;
-            else if (t->phase != engine::TouchPhase::Began) t->phase = engine::TouchPhase::Moved;
-            if (e.type == SDL_FINGERUP) release(id, c);
-            else move(id, c);
-        }
-        break;
-    }
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-            pads.push_back(pad);
-            engine::Log::Info(std::string("Gamepad connected: ") + SDL_GameControllerName(pad));
-        }
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        std::erase_if(pads, [&](SDL_GameController* pad) {
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cdevice.which) return false;
-            SDL_GameControllerClose(pad);
+        return false;  // the input mapping hears of the pointer leaving and the focus going too
+    case SDL_SYSWMEVENT:
+        if (NativeResized(e, window)) UpdateSizes();
+        return true;
+    case SDL_KEYDOWN: {
+        // A focused text field takes every key, these too.
+        if (e.key.repeat || engine.pointers().Focused()) return false;
+        const SDL_Scancode code = e.key.keysym.scancode;
+        if (code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (SDL_GetModState() & KMOD_ALT))) {
+            SetFullscreen(!fullscreenOn);
             return true;
-        });
-        break;
-    default: break;
-    }
-}
-
-void Window::UpdatePads()
-{
-    padKeys.fill(false);
-    padSteer = 0;
-    auto axis = [](SDL_GameController* pad, SDL_GameControllerAxis a) {
-        return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
-    };
-    auto button = [](SDL_GameController* pad, SDL_GameControllerButton b) {
-        return SDL_GameControllerGetButton(pad, b) != 0;
-    };
-    for (SDL_GameController* pad : pads) {
-        float x = axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        if (std::abs(x) < 0.15f) x = 0;  // dead zone
-        if (std::abs(x) > std::abs(padSteer)) padSteer = x;
-        auto set = [&](Key k, bool on) { padKeys[static_cast<size_t>(k)] = padKeys[static_cast<size_t>(k)] || on; };
-        set(Key::Left, x < -0.35f || button(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
-        set(Key::Right, x > 0.35f || button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
-        set(Key::Up, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f || button(pad, SDL_CONTROLLER_BUTTON_A) ||
-                         button(pad, SDL_CONTROLLER_BUTTON_DPAD_UP));
-        set(Key::Down, axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.3f || button(pad, SDL_CONTROLLER_BUTTON_X) ||
-                           button(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
-        set(Key::Space, button(pad, SDL_CONTROLLER_BUTTON_B) || button(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER));
-        set(Key::C, button(pad, SDL_CONTROLLER_BUTTON_Y));
-        set(Key::V, button(pad, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
-        set(Key::Escape, button(pad, SDL_CONTROLLER_BUTTON_START) || button(pad, SDL_CONTROLLER_BUTTON_BACK));
-    }
-}
-
-void Window::UpdateTilt()
-{
-    if (accelerometer) {
-        float v[3] = {0, 0, 0};
-        if (SDL_SensorGetData(accelerometer, v, 3) == 0) {
-            engine::Input::SetAcceleration({v[0] / SDL_STANDARD_GRAVITY, v[1] / SDL_STANDARD_GRAVITY,
-                                            v[2] / SDL_STANDARD_GRAVITY},
-                                           true);
-            return;
         }
+        if (code == SDL_SCANCODE_F9) {
+            SetVsync(!vsyncOn);
+            engine::Log::Info(std::string("vsync ") + (vsyncOn ? "on" : "off"));
+            return true;
+        }
+        return false;
     }
-    // Without a sensor, the gamepad's stick or the mouse stands in: full deflection, or the mouse at
-    // a window edge, tilts 0.4 g, the controller's full lock.
-    float x = 0;
-    if (!pads.empty()) x = padSteer * 0.4f;
-    else x = std::clamp((mouseCanvas.x / canvasMapping.canvasWidth - 0.5f) * 0.8f, -0.4f, 0.4f);
-    engine::Input::SetAcceleration({x, 0, -1}, false);
+    default: return false;
+    }
 }
 
 // --- Frame ---
 
 void Window::EnsureFramebuffer()
 {
-    if (fbo && fboWidth == pixelWidth && fboHeight == pixelHeight) return;
+    if (fbo && fboWidth == geometry.pixelWidth && fboHeight == geometry.pixelHeight) return;
     if (!fbo) {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &colorBuffer);
         glGenRenderbuffers(1, &depthBuffer);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pixelWidth, pixelHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, geometry.pixelWidth, geometry.pixelHeight);
     glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pixelWidth, pixelHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, geometry.pixelWidth, geometry.pixelHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        engine::Log::Error("The window's frame buffer is incomplete at " + std::to_string(pixelWidth) + "x" +
-                           std::to_string(pixelHeight));
+        engine::Log::Error("The window's frame buffer is incomplete at " + std::to_string(geometry.pixelWidth) + "x" +
+                           std::to_string(geometry.pixelHeight));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    fboWidth = pixelWidth;
-    fboHeight = pixelHeight;
+    fboWidth = geometry.pixelWidth;
+    fboHeight = geometry.pixelHeight;
 }
 
 void Window::BeginDraw(engine::Scene& scene)
@@ -544,26 +310,26 @@ void Window::BeginDraw(engine::Scene& scene)
     SDL_GL_MakeCurrent(window, context);
     if (keepFrames) EnsureFramebuffer();
 
-    sceneGather.Gather(scene, static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight));
+    sceneGather.Gather(scene, static_cast<float>(geometry.pixelWidth) / static_cast<float>(geometry.pixelHeight));
     auto t = Clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
     DrawStats stats;
-    sceneRenderer->Draw(sceneGather, pixelWidth, pixelHeight, stats);
+    sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
     particleRenderer->Draw(scene, sceneGather);
     glMs += MsSince(t);
 
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    io.DisplaySize = ImVec2(static_cast<float>(geometry.pixelWidth), static_cast<float>(geometry.pixelHeight));
     io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = std::max(engine::Time::unscaledDelta, 1e-4f);
-    const Vector2 mousePx = canvasMapping.ToWindow(mouseCanvas);
+    const Vector2 mousePx = geometry.canvas.ToWindow(input.mouse());
     io.MousePos = ImVec2(mousePx.x, mousePx.y);
     ImGui::NewFrame();
     ImDrawList* back = ImGui::GetBackgroundDrawList();
     ImDrawList* front = ImGui::GetForegroundDrawList();
-    ui.Draw(scene, attached->pointers(), canvasMapping, back, front);
-    controls.Draw(back, canvasMapping, ui, TiltSource());
-    DrawSaveNotice(front, canvasMapping, ui);
+    ui.Draw(scene, attached->pointers(), geometry.canvas, back, front);
+    input.drivingControls().Draw(back, geometry.canvas, ui, input.TiltSource());
+    DrawSaveNotice(front, geometry.canvas, ui);
     times.glMs = glMs;
     // The scene's OnGui pass runs next; what it records is drawn in EndDraw.
     guiPassStart = Clock::now();
@@ -573,16 +339,16 @@ void Window::EndDraw(engine::Scene& /*scene*/)
 {
     double glMs = times.glMs;
     // The immediate-mode GUI draws over the UI and under the ads' overlays.
-    DrawGuiCommands(ImGui::GetBackgroundDrawList(), engine::Gui::Commands(), canvasMapping, ui);
+    DrawGuiCommands(ImGui::GetBackgroundDrawList(), engine::Gui::Commands(), geometry.canvas, ui);
     times.guiMs = MsSince(guiPassStart);
     ImGui::Render();
 
     auto t = Clock::now();
-    imguiGl->Draw(*ImGui::GetDrawData(), pixelWidth, pixelHeight);
+    imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
     if (keepFrames) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, 0, 0, pixelWidth, pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, geometry.pixelWidth, geometry.pixelHeight, 0, 0, geometry.pixelWidth, geometry.pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     SDL_GL_SwapWindow(window);

@@ -1,19 +1,17 @@
 #pragma once
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is
-// refused), the scene and UI renderers, the SDL audio device and the input mapping. Attach() makes
-// it the engine's front end: in step 1 it feeds this frame's events into engine::Input, the pointer
-// path and the vehicle inputs; in step 8 it draws the scene, the UI trees and the driving controls,
-// the scene's OnGui pass draws into its ImGui frame, and it presents.
+// refused), the scene and UI renderers and the SDL audio device. Attach() makes it the engine's
+// front end: in step 1 it polls SDL's events, keeps those about itself and hands the rest to its
+// InputMapping (InputMapping.h); in step 8 it draws the scene, the UI trees and the driving
+// controls, the scene's OnGui pass draws into its ImGui frame, and it presents.
 //
 // Index
 //   Window               opening, attaching, screenshots, window state
-//   --- Input mapping --- keyboard, mouse, touch, gamepad, tilt (Window.cpp)
-//   --- Frame ---         drawing and presenting (Window.cpp)
+//   --- Input ---        the event loop: the window's own events, the rest to the mapping (Window.cpp)
+//   --- Frame ---        drawing and presenting (Window.cpp)
 #include <SDL.h>
 
-#include <array>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +21,9 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "render/CanvasMapping.h"
-#include "render/DrivingControls.h"
 #include "render/GuiDrawer.h"
 #include "render/ImGuiGl.h"
+#include "render/InputMapping.h"
 #include "render/SceneGather.h"
 #include "render/ParticleRenderer.h"
 #include "render/SceneRenderer.h"
@@ -82,16 +80,16 @@ public:
     void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreenOn; }
     void Resize(int width, int height);  // window points
-    int width() const { return pixelWidth; }   // drawable pixels
-    int height() const { return pixelHeight; }
+    int width() const { return geometry.pixelWidth; }  // drawable pixels
+    int height() const { return geometry.pixelHeight; }
     SDL_Window* sdlWindow() const { return window; }
     bool es() const { return esContext; }
     bool audioOpen() const { return audio != nullptr; }
-    const CanvasMapping& mapping() const { return canvasMapping; }
+    const CanvasMapping& mapping() const { return geometry.canvas; }
     const FrameTimes& lastFrameTimes() const { return times; }
     const SceneGather& gather() const { return sceneGather; }
     // Where the tilt comes from: "accelerometer", "gamepad stick" or "mouse left/right".
-    std::string TiltSource() const;
+    std::string TiltSource() const { return input.TiltSource(); }
 
     // Window points to canvas units, for tests that aim SDL events at a widget.
     engine::Vector2 PointsToCanvas(float x, float y) const;
@@ -103,10 +101,8 @@ private:
     void BeginDraw(engine::Scene& scene) override;
     void EndDraw(engine::Scene& scene) override;
     bool Init(const WindowSettings& settings, std::string& error);
-    void HandleEvent(engine::Engine& engine, const SDL_Event& e);
-    void OnKey(engine::Engine& engine, SDL_Scancode code, bool down, bool repeat);
-    void UpdatePads();
-    void UpdateTilt();
+    // The events about the window itself; false for those the input mapping takes.
+    bool HandleOwnEvent(engine::Engine& engine, const SDL_Event& e);
     void UpdateSizes();
     void EnsureFramebuffer();
 
@@ -116,9 +112,10 @@ private:
     bool esContext = false;
     bool vsyncOn = true;
     bool fullscreenOn = false;
+    bool coveringDisplay = false;  // fullscreen by our own hand, with no window manager to ask
+    SDL_Rect windowed{};           // where the window was before it covered the display
     bool closeRequested = false;
-    int pointWidth = 0, pointHeight = 0, pixelWidth = 0, pixelHeight = 0;
-    CanvasMapping canvasMapping;
+    WindowGeometry geometry;
 
     std::unique_ptr<SceneRenderer> sceneRenderer;
     std::unique_ptr<ParticleRenderer> particleRenderer;
@@ -126,7 +123,6 @@ private:
     std::unique_ptr<ImGuiGl> imguiGl;
     UiRenderer ui;
     std::unique_ptr<GuiMeasureGuard> guiMeasure;
-    DrivingControls controls;
     std::unique_ptr<SdlAudio> audio;
     engine::Engine* attached = nullptr;
 
@@ -137,23 +133,7 @@ private:
     int fboWidth = 0, fboHeight = 0;
     bool frameDrawn = false;
 
-    // Input: the keyboard's and the gamepads' views of each key, combined into engine::Input.
-    std::array<bool, engine::kKeyCount> keyboardKeys{};
-    std::array<bool, engine::kKeyCount> padKeys{};
-    std::array<bool, engine::kKeyCount> releaseLater{};
-    std::array<bool, engine::kKeyCount> keysWritten{};  // what the devices last told engine::Input  // tapped between two frames: up after this one
-    struct PointerState {
-        engine::Vector2 canvas;
-        bool toUi = false;  // the UI took this press
-    };
-    std::map<long long, PointerState> pointers;  // held pointers: kMousePointer, else finger ids
-    std::vector<engine::Touch> touches;
-    std::vector<SDL_GameController*> pads;
-    SDL_Sensor* accelerometer = nullptr;
-    float padSteer = 0;
-    engine::Vector2 mouseCanvas;
-    std::chrono::steady_clock::time_point lastPoll{};
-
+    InputMapping input;
 
     FrameTimes times;
     std::chrono::steady_clock::time_point guiPassStart;  // the end of BeginDraw

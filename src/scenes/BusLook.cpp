@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "gameplay/DestinationBoard.h"
 #include "platform/AnimatedPart.h"
 #include "platform/Animator.h"
 #include "platform/Rendering.h"
@@ -103,8 +104,13 @@ void BuildBusLook(engine::Scene& scene, SceneObject& root, SceneObject& body, co
     Pane(scene, body, "Windscreen", {0, screenY, front + 0.04f}, Vector3::Forward(), w - 0.26f, screenH);
     const float boardY = style.decks == 2 ? base + h * 0.6f : top - h * 0.09f;
     AddMesh(body, Primitive::Box, {w - 0.5f, h * 0.1f, 0.05f}, Color::Hex(0x111111), {0, boardY, front + 0.02f});
-    AddMesh(body, Primitive::Box, {w - 0.7f, h * 0.06f, 0.02f}, Color::Hex(0xffa020), {0, boardY, front + 0.05f})
-        .unlit = true;
+    // Amber letters on the black board, as the LED boards go; the words come with the mission.
+    SceneObject& board = AddPart(scene, body, "DestinationBoard", {0, boardY, front + 0.055f});
+    auto& words = board.AddComponent<engine::TextMesh>();
+    words.height = h * 0.085f;
+    words.maxWidth = w - 0.7f;
+    words.color = Color::Hex(0xffa020);
+    board.AddComponent<DestinationBoard>();
     Pane(scene, body, "RearWindow", {0, base + h * 0.7f, back - 0.03f}, Vector3(0, 0, -1), w - 0.6f, h * 0.25f);
 
     // Side windows: panes between pillars, or the coach's one band; a second row on a double deck.
@@ -188,8 +194,8 @@ void BuildDoorLeaves(engine::Scene& scene, SceneObject& door, const engine::Vehi
 {
     door.AddComponent<engine::Animator>().SetBool("IsOpen", false);
     // The door object stands where people board, out from the body; the leaves sit on the body.
-    const float towardsBody = door.transform.localPosition.x > 0 ? -1.0f : 1.0f;
-    const float gap = std::abs(door.transform.localPosition.x) - s.chassisSize.x * 0.5f;
+    const float towardsBody = door.transform.localPosition->x > 0 ? -1.0f : 1.0f;
+    const float gap = std::abs(door.transform.localPosition->x) - s.chassisSize.x * 0.5f;
     const float leafH = s.chassisSize.y * 0.72f;
     for (float along : {-1.0f, 1.0f}) {
         SceneObject& leaf = AddPart(scene, door, along < 0 ? "LeafRear" : "LeafFront",

@@ -3,6 +3,8 @@
 // a bench at the pickup, and a column of light over the bay that reads from across the town.
 // Drawn in the stop trigger's own frame: origin on the road's centre line at the bay's middle,
 // +Z towards the kerb and the plaza behind it, +X along the road.
+#include <string>
+
 #include "platform/Color.h"
 
 namespace engine {
@@ -16,6 +18,9 @@ struct StopLook {
     float roadHalf = 6;    // centre line to kerb
     float height = 4;      // of the trigger volume the look is drawn in
     bool shelter = true;
+    std::string name;      // on the sign, and on the shelter's fascia
 };
 
-void DrawStop(engine::Scene& scene, engine::SceneObject& stop, const StopLook& look);
+// The bay, sign and shelter on `stop`; the column of light on `marker`, in the same frame, so that
+// removing the marker (the pickup trigger, once the bus is there) leaves the stop standing.
+void DrawStop(engine::Scene& scene, engine::SceneObject& stop, engine::SceneObject& marker, const StopLook& look);

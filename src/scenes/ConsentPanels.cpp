@@ -5,6 +5,7 @@
 #include "platform/AdMediation.h"
 #include "platform/SceneManager.h"
 #include "scenes/BuildList.h"
+#include "scenes/DialogTable.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -25,12 +26,11 @@ public:
     }
 };
 
-SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 size, Color wash)
+// The wash takes every click: the menus underneath wait for an answer.
+SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, DialogTable table)
 {
     SceneObject& panel = MakeFill(canvas, name);
-    // The wash takes every click: the menus underneath wait for an answer.
-    MakeWash(panel, "Wash", wash).object().AddComponent<engine::Button>();
-    MakeImage(panel, "Dialog", {0, 0}, size, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    FillDialog(panel, std::move(table)).wash->object().AddComponent<engine::Button>();
     return panel;
 }
 
@@ -42,29 +42,37 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
     auto& controller = holder.AddComponent<AdConsentController>();
     const engine::Handle<AdConsentController> consent = &controller;
 
-    SceneObject& panel = MakeDialog(canvas, "ConsentPanel", {860, 500}, Color(0, 0, 0, 0.7f));
-    MakeText(panel, "Title", "YOUR PRIVACY", {0, 185}, {760, 64}, 46, palette::kPrimary).bold = true;
-    MakeText(panel, "Body",
-             "Ads keep this game free. With your consent our ad partners may use data from this device to show "
-             "ads that suit you. Without it you still see ads, just not chosen for you. You can change your "
-             "choice any time under Settings, Privacy.",
-             {0, 50}, {760, 190}, 26, palette::kText);
-    MakeButton(panel, "AcceptButton", "Accept", {-135, -95}, kChoice, palette::kGood,
-               Bind(consent, &AdConsentController::IACCEPT));
-    MakeButton(panel, "RejectButton", "Reject", {135, -95}, kChoice, palette::kDanger,
-               Bind(consent, &AdConsentController::RejectGdpr));
-    MakeButton(panel, "PrivacyPolicyButton", "Privacy policy", {-135, -190}, {250, 56}, palette::kSecondary,
-               Bind(consent, &AdConsentController::PRIVACYPOLICY));
-    MakeButton(panel, "NotNowButton", "Not now", {135, -190}, {250, 56}, palette::kSecondary,
-               Bind(consent, &AdConsentController::NotNowButton));
+    SceneObject& panel = MakeDialog(
+        canvas, "ConsentPanel",
+        {.washName = "Wash",
+         .wash = Color(0, 0, 0, 0.7f),
+         .card = {"Dialog", {0, 0}, {860, 500}},
+         .labels = {{"Title", "YOUR PRIVACY", {0, 185}, {760, 64}, 46, palette::kPrimary, Weight::Bold},
+                    {"Body",
+                     "Ads keep this game free. With your consent our ad partners may use data from this device to show "
+                     "ads that suit you. Without it you still see ads, just not chosen for you. You can change your "
+                     "choice any time under Settings, Privacy.",
+                     {0, 50}, {760, 190}, 26}},
+         .buttons = {{"AcceptButton", "Accept", {-135, -95}, kChoice, palette::kGood,
+                      Bind(consent, &AdConsentController::IACCEPT)},
+                     {"RejectButton", "Reject", {135, -95}, kChoice, palette::kDanger,
+                      Bind(consent, &AdConsentController::RejectGdpr)},
+                     {"PrivacyPolicyButton", "Privacy policy", {-135, -190}, {250, 56}, palette::kSecondary,
+                      Bind(consent, &AdConsentController::PRIVACYPOLICY)},
+                     {"NotNowButton", "Not now", {135, -190}, {250, 56}, palette::kSecondary,
+                      Bind(consent, &AdConsentController::NotNowButton)}}});
 
-    SceneObject& reject = MakeDialog(canvas, "ConsentRejectPanel", {720, 340}, Color(0, 0, 0, 0.45f));
-    MakeText(reject, "Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary).bold = true;
-    MakeText(reject, "Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26);
-    MakeButton(reject, "YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,
-               Bind(consent, &AdConsentController::yesfromrejectiongdp));
-    MakeButton(reject, "NoButton", "No", {135, -100}, kChoice, palette::kSecondary,
-               Bind(consent, &AdConsentController::nofromrejectiongdp));
+    SceneObject& reject = MakeDialog(
+        canvas, "ConsentRejectPanel",
+        {.washName = "Wash",
+         .wash = Color(0, 0, 0, 0.45f),
+         .card = {"Dialog", {0, 0}, {720, 340}},
+         .labels = {{"Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary, Weight::Bold},
+                    {"Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26}},
+         .buttons = {{"YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,
+                      Bind(consent, &AdConsentController::yesfromrejectiongdp)},
+                     {"NoButton", "No", {135, -100}, kChoice, palette::kSecondary,
+                      Bind(consent, &AdConsentController::nofromrejectiongdp)}}});
     reject.SetActive(false);
 
     controller.gdprscence = &panel;

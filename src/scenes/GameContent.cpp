@@ -10,6 +10,7 @@
 #include "core/AppConstants.h"
 #include "platform/BuildSettings.h"
 #include "platform/JsonFields.h"
+#include "platform/Log.h"
 #include "scenes/Town.h"
 
 namespace {
@@ -155,6 +156,7 @@ std::string ReadLevel(const Json& entry, const std::string& prefix, const TownLa
             r.Fail("passengers", "must be at most " + std::to_string(kMaxPassengersPerLevel) + ", got " + Num(*n));
         else level.passengers = static_cast<int>(*n);
     }
+
     return r.message();
 }
 
@@ -216,6 +218,15 @@ std::string GameContent::Load(const std::filesystem::path& levelsFile, const std
     if (content.levels.size() != static_cast<size_t>(prefs::kLevelCount))
         return levelsName + ": has " + std::to_string(content.levels.size()) + " levels; the game is built for exactly " +
                std::to_string(prefs::kLevelCount);
+    const std::filesystem::path detailsFile = levelsFile.parent_path() / "level_details.json";
+    if (std::error_code ec; std::filesystem::exists(detailsFile, ec)) {
+        const std::string detailsName = detailsFile.string();
+        if (std::string error = ReadFile(detailsFile, detailsName, text); !error.empty()) return error;
+        if (std::string error = ParseLevelDetails(text, GameTown(), content.levels, detailsName); !error.empty())
+            return error;
+    } else {
+        engine::Log::Info(detailsFile.string() + " is missing: every level is a daytime drive without hazards");
+    }
     if (std::string error = ReadFile(vehiclesFile, vehiclesName, text); !error.empty()) return error;
     if (std::string error = engine::ParseVehicleSettings(text, content.vehicles, vehiclesName); !error.empty()) return error;
     if (content.vehicles.size() != static_cast<size_t>(prefs::kVehicleCount))

@@ -33,6 +33,7 @@
 #include "scenes/BusLook.h"
 #include "scenes/BusStops.h"
 #include "scenes/GameContent.h"
+#include "scenes/PersonLook.h"
 #include "scenes/Town.h"
 
 using engine::Color;
@@ -124,37 +125,7 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
     }
 }
 
-}  // namespace
-
 // --- Stops and passengers ---
-
-void DrawPassenger(engine::Scene& scene, SceneObject& p, int index)
-{
-    const Color shirts[] = {Color::Hex(0xd2453c), Color::Hex(0x2f80c8), Color::Hex(0x3fae5a), Color::Hex(0xf2a922),
-                            Color::Hex(0x8e5bc2), Color::Hex(0x20a4a4), Color::Hex(0xe07bb0), Color::Hex(0x6b6b6b)};
-    const Color skin[] = {Color::Hex(0xf1c27d), Color::Hex(0xc68642), Color::Hex(0x8d5524), Color::Hex(0xe0ac69)};
-    const Color trousers = Color::Hex(0x2d3a4f);
-    const Color shirt = shirts[index % 8], face = skin[index % 4];
-
-    Mesh(p, Primitive::Capsule, {0.5f, 0.75f, 0.32f}, shirt, {0, 1.22f, 0});  // torso
-    Mesh(p, Primitive::Sphere, {0.26f, 0.28f, 0.26f}, face, {0, 1.75f, 0});    // head
-    for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? -0.12f : 0.12f;
-        SceneObject& leg = Child(scene, p, side == 0 ? "LegL" : "LegR", {x, 0.88f, 0});
-        Mesh(leg, Primitive::Capsule, {0.17f, 0.88f, 0.17f}, trousers, {0, -0.44f, 0});
-        auto& legSwing = leg.AddComponent<engine::LimbSwing>();
-        legSwing.amplitudeDeg = 28;
-        legSwing.phase = side == 0 ? 0.0f : 180.0f;
-
-        SceneObject& arm = Child(scene, p, side == 0 ? "ArmL" : "ArmR", {side == 0 ? -0.3f : 0.3f, 1.48f, 0});
-        Mesh(arm, Primitive::Capsule, {0.13f, 0.62f, 0.13f}, shirt, {0, -0.3f, 0});
-        auto& armSwing = arm.AddComponent<engine::LimbSwing>();
-        armSwing.amplitudeDeg = 22;
-        armSwing.phase = side == 0 ? 180.0f : 0.0f;
-    }
-}
-
-namespace {
 
 SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaza& plaza, int index, int count)
 {
@@ -176,7 +147,7 @@ SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaz
     door.clip = "door";
     door.volume = 0.8f;
     passenger.doorSound = &door;
-    DrawPassenger(scene, p, index);
+    DrawPerson(scene, p, PassengerLook(index));
     return p;
 }
 
@@ -184,13 +155,17 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
                        bool shelter)
 {
     const StopVolume v = StopVolumeOf(plaza);
+    const Quaternion facing = Quaternion::Euler(0, plaza.heading, 0);
+    // The shelter and sign stand on their own: the pickup's trigger goes when the bus gets there.
+    SceneObject& furniture = scene.CreateObject(std::string(name) + "Stop", &level);
+    furniture.transform.SetPositionAndRotation(v.center, facing);
     SceneObject& stop = scene.CreateObject(name, &level);
-    stop.transform.SetPositionAndRotation(v.center, Quaternion::Euler(0, plaza.heading, 0));
+    stop.transform.SetPositionAndRotation(v.center, facing);
     stop.tag = name;
     stop.AddComponent<StopSign>().stopName = plaza.name;
     auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
     trigger.isTrigger = true;
-    DrawStop(scene, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter});
+    DrawStop(scene, furniture, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter, plaza.name});
     return stop;
 }
 

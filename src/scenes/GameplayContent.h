@@ -36,8 +36,5 @@ struct StopVolume {
     float heading = 0;  // along the road, the way a bus with the plaza on its right drives
 };
 StopVolume StopVolumeOf(const Plaza& plaza);
-// A person's look on p (torso, head, and legs and arms that swing while p's Animator has IsWalk on);
-// index picks the clothes.
-void DrawPassenger(engine::Scene& scene, engine::SceneObject& p, int index);
 // Standing places of the waiting passengers in the plaza, in passenger order.
 engine::Vector3 PassengerSpot(const Plaza& plaza, int index, int count);

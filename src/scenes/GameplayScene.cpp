@@ -22,9 +22,11 @@
 #include "scenes/GameplayScreens.h"
 #include "scenes/Hurdles.h"
 #include "scenes/ParkingBays.h"
+#include "scenes/Pedestrians.h"
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
 #include "scenes/UiBuilder.h"
 
 namespace {
@@ -108,7 +110,7 @@ void BuildGameplayScene(engine::Scene& scene)
         engine::SceneObject& levels = scene.CreateObject("Levels");
         for (size_t i = 0; i < content->levels.size(); ++i) {
             engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
-            AddHurdles(scene, level, static_cast<int>(i) + 1, town);
+            AddHurdles(scene, level, content->levels[i], town);
             AddStreetProps(scene, level, town);
             AddParkingBay(scene, level, town.plazas[static_cast<size_t>(content->levels[i].pickupPlaza)]);
             controller.levels.emplace_back(level.GetComponent<Level>());
@@ -121,9 +123,13 @@ void BuildGameplayScene(engine::Scene& scene)
             AddDamage(scene, bus, content->vehicles[i]);
             controller.vehicles.emplace_back(&bus);
         }
+        std::vector<int> pedestrians;
+        for (const LevelRecord& level : content->levels) pedestrians.push_back(level.pedestrians);
+        BuildPedestrians(scene, pedestrians);
     }
 
     BuildGameplayScreens(scene);
+    BuildTraffic(scene, TownTraffic(), TrafficPerLevel(Content()));
     WireDamage(scene);
     WireParkingAndMinimap(scene, town);
     AddTutorial(scene);

@@ -10,6 +10,7 @@
 #include "platform/AdMediation.h"
 #include "platform/KeyShortcut.h"
 #include "platform/Scene.h"
+#include "scenes/DialogTable.h"
 #include "scenes/HudReadouts.h"
 #include "scenes/UiBuilder.h"
 #include "ui/FrameScreens.h"
@@ -94,25 +95,25 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     // Modal: game time stands still under them and a wash over the whole screen takes every press.
     SceneObject& instructions = MakeFill(hud, "Instructions");
     instructions.AddComponent<FreezeWhileShown>();
-    MakeWash(instructions, "Dim", palette::kDim);
-    MakeImage(instructions, "Background", {0, 0}, {760, 360}, palette::kPanel, kCenter,
-              engine::Image::Shape::RoundedRectangle);
-    MakeText(instructions, "Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary).bold = true;
-    auto& body = MakeText(instructions, "Body", "", {0, 20}, {700, 150}, 24);
-    BindKey(MakeButton(instructions, "OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
-               engine::Listener(instructions, &engine::SceneObject::SetActive, false)),
-            engine::kBackKey);
+    const DialogParts howTo = FillDialog(
+        instructions, {.card = {"Background", {0, 0}, {760, 360}},
+                       .labels = {{"Title", "HOW TO PLAY", {0, 130}, {700, 60}, 40, palette::kPrimary, Weight::Bold},
+                                  {"Body", "", {0, 20}, {700, 150}, 24}},
+                       .buttons = {{"OkButton", "OK", {0, -120}, {220, 70}, palette::kGood,
+                                    engine::Listener(instructions, &engine::SceneObject::SetActive, false),
+                                    Shortcut::BackKey}}});
+    engine::Text& body = *howTo.labels[1];
     screen.insObj = &instructions;
     instructions.SetActive(false);
 
     // The pick-up reminder: the bus reached the destination without its passengers.
     SceneObject& reminder = MakeRect(hud, "PickupReminder", {0, 0}, {680, 300});
-    MakeImage(reminder, "Background", {0, 0}, {680, 300}, palette::kPanel, kCenter,
-              engine::Image::Shape::RoundedRectangle);
-    MakeText(reminder, "Message", "Pick up the passengers first!", {0, 50}, {620, 80}, 36, palette::kPrimary);
-    BindKey(MakeButton(reminder, "CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
-               engine::Listener(screen, &GamePlayUI::HideRefillMessage)),
-            engine::kBackKey);
+    FillDialog(reminder, {.washName = "",
+                          .card = {"Background", {0, 0}, {680, 300}},
+                          .labels = {{"Message", "Pick up the passengers first!", {0, 50}, {620, 80}, 36,
+                                      palette::kPrimary}},
+                          .buttons = {{"CloseButton", "OK", {0, -90}, {220, 70}, palette::kGood,
+                                       engine::Listener(screen, &GamePlayUI::HideRefillMessage), Shortcut::BackKey}}});
     screen.emptyTankMessage = &reminder;
     reminder.SetActive(false);
 
@@ -123,39 +124,44 @@ GamePlayUI& BuildHud(SceneObject& canvas)
 
 // --- Pause and game over ---
 
+// A screen over the whole canvas that holds game time still while it shows.
+template <class Screen>
+Screen& MakeFrozenScreen(SceneObject& canvas, const std::string& name, SCREEN_NAME id)
+{
+    SceneObject& panel = MakeFill(canvas, name);
+    auto& screen = panel.AddComponent<Screen>();
+    screen.Name = id;
+    screen.isTimeScaleSetZero = true;
+    panel.SetActive(false);
+    return screen;
+}
+
 GamePause& BuildPause(SceneObject& canvas)
 {
-    SceneObject& pause = MakeFill(canvas, "Pause");
-    auto& screen = pause.AddComponent<GamePause>();
-    screen.Name = SCREEN_NAME::PAUSE;
-    screen.isTimeScaleSetZero = true;
-    MakeWash(pause, "Dim", palette::kDim);
-    MakeText(pause, "Title", "PAUSED", {0, 160}, {600, 90}, 64);
-    BindKey(MakeButton(pause, "ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
-               engine::Listener(screen, &GamePause::OnResumeButton)),
-            engine::kBackKey);
-    MakeButton(pause, "RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
-               engine::Listener(screen, &GamePause::OnRestartButton));
-    MakeButton(pause, "MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger,
-               engine::Listener(screen, &GamePause::OnMenuButton));
-    pause.SetActive(false);
+    auto& screen = MakeFrozenScreen<GamePause>(canvas, "Pause", SCREEN_NAME::PAUSE);
+    FillDialog(screen.object(),
+               {.labels = {{"Title", "PAUSED", {0, 160}, {600, 90}, 64}},
+                .buttons = {{"ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
+                             engine::Listener(screen, &GamePause::OnResumeButton), Shortcut::BackKey},
+                            {"RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
+                             engine::Listener(screen, &GamePause::OnRestartButton)},
+                            {"MenuButton", "Menu", {0, -160}, {320, 80}, palette::kDanger,
+                             engine::Listener(screen, &GamePause::OnMenuButton)}}});
     return screen;
 }
 
 GameOver& BuildGameOver(SceneObject& canvas)
 {
-    SceneObject& over = MakeFill(canvas, "GameOver");
-    auto& screen = over.AddComponent<GameOver>();
-    screen.Name = SCREEN_NAME::GAME_OVER;
-    screen.isTimeScaleSetZero = true;
-    MakeWash(over, "Dim", palette::kDim);
-    MakeText(over, "Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger);
-    over.AddComponent<GameOverReason>().reason = &MakeText(over, "Reason", "", {0, 90}, {800, 50}, 34, palette::kText);
-    MakeButton(over, "RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
-               engine::Listener(screen, &GameOver::OnRestartButton));
-    MakeButton(over, "MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger,
-               engine::Listener(screen, &GameOver::OnMenuButton));
-    over.SetActive(false);
+    auto& screen = MakeFrozenScreen<GameOver>(canvas, "GameOver", SCREEN_NAME::GAME_OVER);
+    SceneObject& over = screen.object();
+    const DialogParts parts =
+        FillDialog(over, {.labels = {{"Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger},
+                                     {"Reason", "", {0, 90}, {800, 50}, 34}},
+                          .buttons = {{"RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
+                                       engine::Listener(screen, &GameOver::OnRestartButton)},
+                                      {"MenuButton", "Menu", {0, -100}, {320, 80}, palette::kDanger,
+                                       engine::Listener(screen, &GameOver::OnMenuButton)}}});
+    over.AddComponent<GameOverReason>().reason = parts.labels[1];
     return screen;
 }
 
@@ -194,12 +200,12 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     MakeText(dialogue, "Reward", "+" + std::to_string(LevelComplete::kReward), {170, -28}, {120, 50}, 40,
              palette::kPrimary, kCenter, engine::Text::Align::Left)
         .bold = true;
-    MakeButton(dialogue, "RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,
-               engine::Listener(screen, &LevelComplete::OnRestartButton));
-    MakeButton(dialogue, "MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger,
-               engine::Listener(screen, &LevelComplete::OnMenuButton));
-    MakeButton(dialogue, "Next", "Next", {230, -180}, {200, 76}, palette::kGood,
-               engine::Listener(screen, &LevelComplete::OnNextButton));
+    AddButtons(dialogue, {{"RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,
+                           engine::Listener(screen, &LevelComplete::OnRestartButton)},
+                          {"MenuButton", "Menu", {0, -180}, {200, 76}, palette::kDanger,
+                           engine::Listener(screen, &LevelComplete::OnMenuButton)},
+                          {"Next", "Next", {230, -180}, {200, 76}, palette::kGood,
+                           engine::Listener(screen, &LevelComplete::OnNextButton)}});
     panel.SetActive(false);
     return screen;
 }

@@ -8,95 +8,179 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "scenes/GameContent.h"
+#include "scenes/GameplayContent.h"
 #include "scenes/Town.h"
 
 using engine::Vector3;
 
 namespace {
 
-constexpr float kSpacing = 30;          // metres of drive between two hurdles, at least
-constexpr float kClearOfNodes = 28;     // from junctions: the lane path is rounded there
-constexpr float kClearOfStops = 24;     // from the pickup and the destination
-constexpr float kEdgeOffset = 5.4f;     // from the centre line: inside the kerb, outside the lanes
-constexpr float kStraightDeg = 3;       // heading change over the stretch that still counts as straight
+constexpr float kClearOfNodes = 28;   // from junctions: the lane path is rounded there
+constexpr float kClearOfStops = 30;   // from the pickup and the destination
+constexpr float kStraightDeg = 3;     // heading change between samples that still counts as straight
+constexpr float kSampleStep = 2;      // metres between samples of the centre line
+constexpr float kBetweenHazards = 25; // metres of open road between two hazards
+
+// Lane-relative offsets: 0 the lane's centre, + towards the kerb, - towards the centre line.
+constexpr float kGateInner = 1.0f;   // a bus on the lane centre meets this cone whatever its width
+constexpr float kGateStep = 0.9f;
+constexpr float kGateSpacing = 28;
+constexpr float kClosureLine = -2.4f;  // just inside the centre line
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
 float NearestNode(const RoadGraph& roads, const Vector3& p)
 {
     float best = 1e9f;
-    for (const Vector3& n : roads.nodes()) best = std::min(best, (Flat(n) - Flat(p)).Magnitude());
+    for (size_t n = 0; n < roads.nodes().size(); ++n)
+        if (!roads.EdgesAt(static_cast<int>(n)).empty()) best = std::min(best, (Flat(roads.nodes()[n]) - p).Magnitude());
     return best;
 }
 
-void Collect(const TownLayout& town, const Route& route, const Vector3& pickup, const Vector3& destination,
-             float& sinceLast, int& side, std::vector<HurdleSpot>& out)
+struct Sample {
+    Vector3 point;
+    Vector3 direction;
+    float along = 0;  // metres from the spawn
+    int leg = 0;      // 0 to the pickup, 1 on to the destination
+    bool usable = false;
+};
+
+void AddLeg(const Route& route, int leg, std::vector<Sample>& out)
 {
-    // The centre line has points only where it turns: walk it in short steps.
-    std::vector<Vector3> c;
     for (size_t i = 1; i < route.centre.size(); ++i) {
         const Vector3 a = Flat(route.centre[i - 1]), b = Flat(route.centre[i]);
-        const int steps = std::max(1, static_cast<int>((b - a).Magnitude() / 2.0f));
-        for (int k = 0; k < steps; ++k) c.push_back(Vector3::Lerp(a, b, static_cast<float>(k) / static_cast<float>(steps)));
-    }
-    if (!route.centre.empty()) c.push_back(Flat(route.centre.back()));
-    for (size_t i = 1; i + 1 < c.size(); ++i) {
-        sinceLast += (Flat(c[i]) - Flat(c[i - 1])).Magnitude();
-        if (sinceLast < kSpacing) continue;
-        const Vector3 p = Flat(c[i]);
-        if (NearestNode(town.roads, p) < kClearOfNodes) continue;
-        if ((p - Flat(pickup)).Magnitude() < kClearOfStops || (p - Flat(destination)).Magnitude() < kClearOfStops)
-            continue;
-        const Vector3 before = Flat(c[i] - c[i - 1]), after = Flat(c[i + 1] - c[i]);
-        if (before.SqrMagnitude() < 1e-6f || after.SqrMagnitude() < 1e-6f) continue;
-        const float turn = std::abs(HeadingOf(after) - HeadingOf(before));
-        if (std::min(turn, 360 - turn) > kStraightDeg) continue;
-        const Vector3 d = after.Normalized();
-        const Vector3 right{d.z, 0, -d.x};
-        // Kerb side of this drive, the far edge, then the centre line, in turn.
-        const float offsets[] = {kEdgeOffset, -kEdgeOffset, 0.0f};
-        const Vector3 spot = p + right * offsets[side % 3];
-        ++side;
-        out.push_back({spot, HeadingOf(d)});
-        sinceLast = 0;
+        const float length = (b - a).Magnitude();
+        if (length < 1e-3f) continue;
+        const int steps = std::max(1, static_cast<int>(length / kSampleStep));
+        for (int k = 0; k < steps; ++k) {
+            Sample s;
+            s.point = Vector3::Lerp(a, b, static_cast<float>(k) / static_cast<float>(steps));
+            s.direction = (b - a) / length;
+            s.along = out.empty() ? 0 : out.back().along + (s.point - out.back().point).Magnitude();
+            s.leg = leg;
+            out.push_back(s);
+        }
     }
 }
+
+struct Frame {
+    Vector3 origin;  // on the centre line
+    Vector3 along, right;
+    float laneOffset = 3;
+    Vector3 At(float metres, float laneRelative) const
+    {
+        return origin + along * metres + right * (laneOffset + laneRelative);
+    }
+};
+
+void Chicane(const Frame& f, std::vector<HurdleSpot>& cones)
+{
+    const float heading = HeadingOf(f.along);
+    for (int gate = 0; gate < 3; ++gate) {
+        const float side = gate % 2 == 0 ? 1.0f : -1.0f;
+        for (int k = 0; k < 3; ++k)
+            cones.push_back({f.At(gate * kGateSpacing, side * (kGateInner + k * kGateStep)), heading});
+    }
+}
+
+void Roadworks(const Frame& f, std::vector<HurdleSpot>& cones, std::vector<HurdleSpot>& barriers)
+{
+    const float heading = HeadingOf(f.along);
+    constexpr float kTaperStart = 2.6f;
+    for (int k = 0; k < 4; ++k)  // taper in
+        cones.push_back({f.At(k * 4.0f, kTaperStart + (kClosureLine - kTaperStart) * k / 3.0f), heading});
+    for (float m = 17; m <= 37; m += 5) cones.push_back({f.At(m, kClosureLine), heading});
+    cones.push_back({f.At(42, -0.8f), heading});  // taper out
+    cones.push_back({f.At(47, 0.8f), heading});
+    for (float m = 18; m <= 36; m += 6) barriers.push_back({f.At(m, 0.4f), heading});
+}
+
+float LengthOf(HazardKind kind) { return kind == HazardKind::Chicane ? 2 * kGateSpacing : 47; }
+const char* NameOf(HazardKind kind) { return kind == HazardKind::Chicane ? "chicane" : "roadworks"; }
 
 }  // namespace
 
-std::vector<HurdleSpot> PlanHurdles(const TownLayout& town, const Vector3& spawn, float spawnHeading,
-                                    const Vector3& pickup, const Vector3& destination, int count)
+HazardPlan PlanHazards(const TownLayout& town, const LevelRecord& level)
 {
-    std::vector<HurdleSpot> all;
-    float sinceLast = kSpacing * 0.5f;
-    int side = 0;
-    const Route toPickup = town.roads.Plan(spawn, spawnHeading, pickup);
-    if (toPickup.found) Collect(town, toPickup, pickup, destination, sinceLast, side, all);
-    // On from the pickup whichever way the bus stood there: both directions' roads get hurdles.
-    const Vector3 arrival = toPickup.centre.size() >= 2 ? toPickup.centre.back() - toPickup.centre[toPickup.centre.size() - 2]
-                                                        : Vector3{0, 0, 1};
-    const Route toDestination = town.roads.Plan(pickup, HeadingOf(arrival), destination);
-    if (toDestination.found) Collect(town, toDestination, pickup, destination, sinceLast, side, all);
+    HazardPlan plan;
+    if (level.hazards.empty() || level.pickupPlaza < 0 || level.destinationPlaza < 0) return plan;
+    const Vector3 pickup = Flat(StopVolumeOf(town.plazas[static_cast<size_t>(level.pickupPlaza)]).center);
+    const Vector3 destination = Flat(StopVolumeOf(town.plazas[static_cast<size_t>(level.destinationPlaza)]).center);
 
-    if (static_cast<int>(all.size()) <= count) return all;
-    // Spread the count evenly over the drive.
-    std::vector<HurdleSpot> picked;
-    for (int k = 0; k < count; ++k)
-        picked.push_back(all[static_cast<size_t>(static_cast<double>(k) * all.size() / count)]);
-    return picked;
+    // The drive a bus makes: the way it faces to the pickup, then on from there the way it arrived.
+    std::vector<Sample> samples;
+    const Route toPickup = town.roads.Plan(level.spawnPosition, level.spawnHeading, pickup);
+    if (toPickup.found) AddLeg(toPickup, 0, samples);
+    const Vector3 arrival = toPickup.centre.size() >= 2 ? toPickup.centre.back() - toPickup.centre[toPickup.centre.size() - 2]
+                                                        : HeadingVector(level.spawnHeading);
+    const Route toDestination = town.roads.Plan(pickup, HeadingOf(arrival), destination);
+    if (toDestination.found) AddLeg(toDestination, 1, samples);
+    if (samples.size() < 3) {
+        plan.error = "has no drive along the roads to place its hazards on";
+        return plan;
+    }
+    for (size_t i = 1; i + 1 < samples.size(); ++i) {
+        Sample& s = samples[i];
+        const float turn = std::abs(engine::Mathf::DeltaAngle(HeadingOf(samples[i - 1].direction), HeadingOf(s.direction)));
+        s.usable = turn <= kStraightDeg && samples[i + 1].leg == s.leg && NearestNode(town.roads, s.point) >= kClearOfNodes &&
+                   (s.point - pickup).Magnitude() >= kClearOfStops && (s.point - destination).Magnitude() >= kClearOfStops;
+    }
+
+    std::vector<size_t> order(level.hazards.size());
+    for (size_t h = 0; h < order.size(); ++h) order[h] = h;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return level.hazards[a].at < level.hazards[b].at; });
+    // The runs of usable road, as [first, last] sample indices.
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i].usable) continue;
+        size_t j = i;
+        while (j + 1 < samples.size() && samples[j + 1].usable) ++j;
+        runs.push_back({i, j});
+        i = j;
+    }
+    const float total = samples.back().along;
+    float free = 0;  // along the drive, where the road is clear again after the last hazard
+    for (size_t h : order) {
+        const HazardRecord& hazard = level.hazards[h];
+        const float length = LengthOf(hazard.kind);
+        // The start nearest the place the level asks for, on a run that holds the whole hazard
+        // after the hazards before it.
+        const float want = hazard.at * total;
+        const Sample* best = nullptr;
+        float bestMiss = 0;
+        for (const auto& [first, last] : runs) {
+            for (size_t i = first; i <= last && samples[last].along - samples[i].along >= length; ++i) {
+                if (samples[i].along < free) continue;
+                const float miss = std::abs(samples[i].along - want);
+                if (!best || miss < bestMiss) {
+                    best = &samples[i];
+                    bestMiss = miss;
+                }
+            }
+        }
+        if (!best) {
+            plan.error = "hazard " + std::to_string(h + 1) + " (" + NameOf(hazard.kind) + " at " +
+                         std::to_string(static_cast<int>(std::lround(hazard.at * 100))) + " % of the drive) finds no straight " +
+                         std::to_string(static_cast<int>(length)) +
+                         " m of road clear of junctions, stops and the hazards before it";
+            return plan;
+        }
+        const Frame frame{best->point, best->direction, {best->direction.z, 0, -best->direction.x}, town.roads.lane.offset};
+        if (hazard.kind == HazardKind::Chicane) Chicane(frame, plan.cones);
+        else Roadworks(frame, plan.cones, plan.barriers);
+        free = best->along + length + kBetweenHazards;
+    }
+    return plan;
 }
 
-void AddHurdles(engine::Scene& scene, engine::SceneObject& level, int number, const TownLayout& town)
+void AddHurdles(engine::Scene& scene, engine::SceneObject& level, const LevelRecord& record, const TownLayout& town)
 {
-    engine::Transform* spawn = level.transform.Find("PlayerSpawningPoint");
-    engine::Transform* pickup = level.transform.Find("PickupPoint");
-    engine::Transform* destination = level.transform.Find("Destination");
-    if (!spawn || !pickup || !destination) return;
-    const std::vector<HurdleSpot> spots = PlanHurdles(town, spawn->position(), HeadingOf(spawn->forward()),
-                                                      pickup->position(), destination->position(), 3 + number);
+    const HazardPlan plan = PlanHazards(town, record);
     engine::SceneObject& group = scene.CreateObject("Hurdles", &level);
     int n = 0;
-    for (const HurdleSpot& spot : spots) {
+    for (const HurdleSpot& spot : plan.cones) {
         engine::SceneObject& cone = scene.CreateObject("Hurdle" + std::to_string(++n), &group);
         cone.tag = "Hurdle";
         cone.transform.SetPositionAndRotation(spot.position, engine::Quaternion::Euler(0, spot.heading, 0));
@@ -113,5 +197,26 @@ void AddHurdles(engine::Scene& scene, engine::SceneObject& level, int number, co
         foot.size = {0.75f, 0.06f, 0.75f};
         foot.color = engine::Color::Hex(0x202020);
         foot.offset = {0, 0.03f, 0};
+    }
+    // Behind the cones: striped boards on trestles across the closed lane. Drawn only: a bus that
+    // gets this far has already hit the cones in front of them.
+    int b = 0;
+    for (const HurdleSpot& spot : plan.barriers) {
+        engine::SceneObject& works = scene.CreateObject("Works" + std::to_string(++b), &group);
+        works.transform.SetPositionAndRotation(spot.position, engine::Quaternion::Euler(0, spot.heading + 90, 0));
+        auto& board = works.AddComponent<engine::MeshRenderer>();
+        board.primitive = engine::Primitive::Box;
+        board.size = {2.6f, 0.35f, 0.08f};
+        board.color = (b % 2) ? engine::Color::Hex(0xd8262b) : engine::Color::Hex(0xf4f4f0);
+        board.offset = {0, 0.95f, 0};
+        for (float x : {-1.1f, 1.1f}) {
+            engine::SceneObject& leg = scene.CreateObject("Leg", &works);
+            leg.transform.localPosition = {x, 0, 0};
+            auto& post = leg.AddComponent<engine::MeshRenderer>();
+            post.primitive = engine::Primitive::Box;
+            post.size = {0.08f, 0.8f, 0.5f};
+            post.color = engine::Color::Hex(0x303030);
+            post.offset = {0, 0.4f, 0};
+        }
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
-// Hurdles along a level's drive: traffic cones (tag "Hurdle", trigger volumes) on the straight
-// stretches of the roads from the spawn point to the pickup and on to the destination, at the
-// road's edges and on its centre line, clear of both lanes, so a bus that keeps to its lane passes
-// them and one that wanders hits them. They sit under the level's object ("Hurdles"), so only the
-// current level's are out.
+// Hurdles on a level's drive: traffic cones (tag "Hurdle", trigger volumes) standing in the lane
+// the drive uses, as the level's hazards lay them out:
+//   - a chicane: three gates 30 m apart, closing the kerb half of the lane, then the centre half,
+//     then the kerb half again, so a bus has to weave through and one that keeps straight on hits
+//     every gate;
+//   - roadworks: the lane closed over some 45 m by a taper of cones and a line along the centre
+//     line, with barriers behind, so a bus passes in the oncoming lane.
+// They go on straight stretches clear of junctions and stops, under the level's object
+// ("Hurdles"), so only the current level's are out.
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -12,6 +17,7 @@ namespace engine {
 class Scene;
 class SceneObject;
 }
+struct LevelRecord;
 struct TownLayout;
 
 struct HurdleSpot {
@@ -19,11 +25,15 @@ struct HurdleSpot {
     float heading = 0;         // along the road
 };
 
-// Where the hurdles of a level go: from the spawn pose over the pickup to the destination, in
-// order of the drive. count of them at most (fewer when the roads have too few straight metres).
-std::vector<HurdleSpot> PlanHurdles(const TownLayout& town, const engine::Vector3& spawn, float spawnHeading,
-                                    const engine::Vector3& pickup, const engine::Vector3& destination, int count);
+struct HazardPlan {
+    std::vector<HurdleSpot> cones;     // hurdles
+    std::vector<HurdleSpot> barriers;  // the works behind the cones: drawn only
+    std::string error;                 // a hazard that found no stretch of road to stand on
+};
 
-// Places the hurdles of level number under level (which has its "PlayerSpawningPoint",
-// "PickupPoint" and "Destination" children): 3 + number of them.
-void AddHurdles(engine::Scene& scene, engine::SceneObject& level, int number, const TownLayout& town);
+// Where a level's hazards go along its drive: spawn, pickup stop, destination stop, as the level's
+// record and the town give them. Deterministic.
+HazardPlan PlanHazards(const TownLayout& town, const LevelRecord& level);
+
+// The level's hurdles and works under level, in a child "Hurdles" (empty when it has none).
+void AddHurdles(engine::Scene& scene, engine::SceneObject& level, const LevelRecord& record, const TownLayout& town);

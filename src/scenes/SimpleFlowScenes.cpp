@@ -10,6 +10,7 @@
 #include "save/GMF_MainMenu.h"
 #include "save/GMF_SplashScreen.h"
 #include "scenes/BuildList.h"
+#include "scenes/DialogTable.h"
 #include "scenes/UiBuilder.h"
 
 using namespace ui_build;
@@ -69,17 +70,19 @@ engine::Button& MenuButton(SceneObject& parent, const std::string& name, const s
     return button;
 }
 
-// A dimmed, modal panel: the wash under it takes the clicks meant for the menu behind.
-SceneObject& MakeDialog(SceneObject& canvas, const std::string& name, Vector2 size, const std::string& title)
+// A dimmed, modal panel: the wash under it takes the clicks meant for the menu behind. Opaque, so
+// the menu's captions do not show through the dialog's text. Its buttons click as the menu's do.
+void FillMenuDialog(SceneObject& dialog, Vector2 size, const std::string& title, std::vector<LabelRow> body,
+                    std::vector<ButtonRow> buttons)
 {
-    SceneObject& dialog = MakeFill(canvas, name);
-    engine::Image& dim = MakeWash(dialog, "Dim", palette::kDim);
-    dim.object().AddComponent<engine::Button>();  // swallows clicks outside the panel
-    // Opaque, so the menu's captions do not show through the dialog's text.
-    MakeImage(dialog, "Panel", {0, 0}, size, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeText(dialog, "Title", title, {0, size.y / 2 - 60}, {size.x - 60, 70}, 44, palette::kPrimary).bold = true;
+    body.insert(body.begin(),
+                {"Title", title, {0, size.y / 2 - 60}, {size.x - 60, 70}, 44, palette::kPrimary, Weight::Bold});
+    const DialogParts parts = FillDialog(dialog, {.card = {"Panel", {0, 0}, size, Color::Hex(0x1d2b3a)},
+                                                 .labels = std::move(body),
+                                                 .buttons = std::move(buttons)});
+    parts.wash->object().AddComponent<engine::Button>();  // swallows clicks outside the panel
+    for (engine::Button* button : parts.buttons) simple_flow::AddClickSound(*button);
     dialog.SetActive(false);
-    return dialog;
 }
 
 std::function<void()> Hide(SceneObject& object)
@@ -131,19 +134,22 @@ void BuildSimpleMainMenuScene(engine::Scene& scene)
     MenuButton(panel, "ExitButton", "Exit", {-40, 40}, {240, 72}, palette::kDanger, Call(menu, &GMF_MainMenu::Exit),
                kBottomRight);
 
-    SceneObject& help = MakeDialog(canvas, "HelpScreen", {900, 500}, "HOW TO PLAY");
-    MakeText(help, "Body",
-             "Pick a bus, then a level.\n"
-             "Drive to the pickup point and wait while the passengers board.\n"
-             "Take them to the destination before the clock runs out.\n"
-             "Arrows or WASD drive, Space is the handbrake, C changes the camera.\n"
-             "Every hurdle you hit damages the bus: " + std::to_string(Player::kHurdlesToFail) + " hits end the mission.",
-             {0, 10}, {800, 300}, 28, palette::kText);
-    MenuButton(help, "CloseButton", "Close", {0, -180}, {260, 76}, palette::kPrimary, Hide(help));
+    SceneObject& help = MakeFill(canvas, "HelpScreen");
+    FillMenuDialog(help, {900, 500}, "HOW TO PLAY",
+                   {{"Body",
+                     "Pick a bus, then a level.\n"
+                     "Drive to the pickup point and wait while the passengers board.\n"
+                     "Take them to the destination before the clock runs out.\n"
+                     "Arrows or WASD drive, Space is the handbrake, C changes the camera.\n"
+                     "Every hurdle you hit damages the bus: " + std::to_string(Player::kHurdlesToFail) +
+                         " hits end the mission.",
+                     {0, 10}, {800, 300}, 28}},
+                   {{"CloseButton", "Close", {0, -180}, {260, 76}, palette::kPrimary, Hide(help)}});
     menu.helpScreen = &help;
 
-    SceneObject& exit = MakeDialog(canvas, "ExitDialog", {640, 340}, "QUIT THE GAME?");
-    MenuButton(exit, "YesButton", "Yes", {-140, -70}, {220, 80}, palette::kDanger, Call(menu, &GMF_MainMenu::Exit));
-    MenuButton(exit, "NoButton", "No", {140, -70}, {220, 80}, palette::kGood, Hide(exit));
+    SceneObject& exit = MakeFill(canvas, "ExitDialog");
+    FillMenuDialog(exit, {640, 340}, "QUIT THE GAME?", {},
+                   {{"YesButton", "Yes", {-140, -70}, {220, 80}, palette::kDanger, Call(menu, &GMF_MainMenu::Exit)},
+                    {"NoButton", "No", {140, -70}, {220, 80}, palette::kGood, Hide(exit)}});
     menu.exitDialogBox = &exit;
 }

@@ -10,6 +10,7 @@
 #include "garage/SelectionMenu.h"
 #include "garage/StoreBusModel.h"
 #include "platform/Scene.h"
+#include "scenes/DialogTable.h"
 #include "scenes/MenuScreens.h"
 #include "scenes/UiBuilder.h"
 #include "ui/ScreenLink.h"
@@ -36,20 +37,18 @@ engine::Button& MakeStoreButton(SceneObject& parent, GunStoreManager& store, con
                       anchor, sprite);
 }
 
-// A modal dialog: a dim wash that takes every click, a panel, a message and a close button.
+// A modal dialog: a dim wash, a card with a message and a close button. The group itself is a
+// button that takes every press, so nothing behind it answers while it shows.
 SceneObject& MakeDialog(SceneObject& panel, const std::string& name, const std::string& title, const std::string& message,
                         std::function<void()> onClose)
 {
     SceneObject& dialog = MakeFill(panel, name);
     dialog.AddComponent<engine::Button>();  // on the bare group: a button with a picture draws as one
-    MakeWash(dialog, "Dim", palette::kDim);
-    SceneObject& box = MakeRect(dialog, "Box", {0, 20}, {640, 300});
-    auto& face = box.AddComponent<engine::Image>();
-    face.color = palette::kPanel;
-    face.shape = engine::Image::Shape::RoundedRectangle;
-    MakeText(box, "Title", title, {0, -40}, {560, 60}, 40, palette::kPrimary, kTop).bold = true;
-    MakeText(box, "Text", message, {0, 15}, {580, 90}, 28);
-    MakeButton(box, "CloseButton", "Close", {0, 30}, kSmall, palette::kSecondary, std::move(onClose), kBottom);
+    FillDialog(dialog, {.card = {.name = "Box", .position = {0, 20}, .size = {640, 300}, .holdsContent = true},
+                        .labels = {{"Title", title, {0, -40}, {560, 60}, 40, palette::kPrimary, Weight::Bold, kTop},
+                                   {"Text", message, {0, 15}, {580, 90}, 28}},
+                        .buttons = {{"CloseButton", "Close", {0, 30}, kSmall, palette::kSecondary, std::move(onClose),
+                                     Shortcut::None, kBottom}}});
     dialog.SetActive(false);
     return dialog;
 }

@@ -61,8 +61,14 @@ struct Plaza {
     bool IsWalkable(const engine::Vector3& world, float clearance = 0.5f) const;
 };
 
+// A part of the town with its own look. Levels name the one they are set in.
+struct TownDistrict {
+    std::string name;
+};
+
 struct TownLayout {
     RoadGraph roads;
+    std::vector<TownDistrict> districts;
     // The drivable inside of the walls.
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
 
@@ -84,6 +90,8 @@ struct TownLayout {
     }
     // Index of the plaza whose square holds the point (grown by margin), or -1.
     int PlazaAt(const engine::Vector3& point, float margin = 0) const;
+    const TownDistrict* FindDistrict(const std::string& name) const;
+    std::string DistrictNames() const;  // quoted, for messages
 };
 
 // Built on first use and kept: the layout is a pure function of the code.

@@ -429,11 +429,26 @@ int TownLayout::PlazaAt(const Vector3& point, float margin) const
     return -1;
 }
 
+const TownDistrict* TownLayout::FindDistrict(const std::string& name) const
+{
+    for (const TownDistrict& d : districts)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+std::string TownLayout::DistrictNames() const
+{
+    std::string s;
+    for (const TownDistrict& d : districts) s += (s.empty() ? "\"" : ", \"") + d.name + "\"";
+    return s;
+}
+
 // --- Layout ---
 
 TownLayout MakeTownLayout()
 {
     TownLayout town;
+    for (const char* name : {"Centre", "Harbour", "Suburb", "Industrial"}) town.districts.push_back({name});
     BuildRoads(town.roads);
     town.minX = town.minZ = -kWallInside + 1;
     town.maxX = town.maxZ = kWallInside - 1;

@@ -167,7 +167,7 @@ TEST_F(LevelCompleteTest, StarsComeInHalfASecondApartAndTheTrophyOnlyForThree)
         EXPECT_EQ(shown(), c.stars);
         Run(1.0f);
         EXPECT_EQ(shown(), c.stars);
-        EXPECT_FLOAT_EQ(Find("Canvas/LevelComplete/DialogueBG/Star1")->transform.localScale.x, 1.0f);
+        EXPECT_FLOAT_EQ(Find("Canvas/LevelComplete/DialogueBG/Star1")->transform.localScale->x, 1.0f);
     }
 }
 

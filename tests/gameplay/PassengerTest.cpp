@@ -173,6 +173,85 @@ TEST_F(PassengerWalkTest, AVehicleChangeBeforeTheNextFrameCancelsTheWalk)
     EXPECT_FALSE(people[0]->ThisAgent->hasPath());
 }
 
+// --- Round the bus to the kerb-side door ---
+
+// A bus held at a stop, turned off the world's axes, with its doors on the kerb (right) side; the
+// passengers' reach is the game's, so touching the body anywhere boards them there.
+struct RoundCase {
+    const char* what;
+    float x, z;  // the start in the bus's frame
+};
+class BoardingRouteTest : public GameFixture, public ::testing::WithParamInterface<RoundCase> {
+protected:
+    static constexpr float kHalfWidth = 1.25f, kHalfLength = 5.0f, kReach = 0.9f;
+    SceneObject* bus = nullptr;
+    SceneObject* person = nullptr;
+
+    void Build(const Vector3& startInBus)
+    {
+        Boot({[&](engine::Scene& s) {
+            AddGameManager(s);
+            SceneObject& ground = s.CreateObject("Ground");
+            ground.AddComponent<engine::NavSurface>().AddWalkableBox({0, -0.1f, 0}, {60, 0.2f, 60});
+
+            bus = &s.CreateObject("Bus");
+            bus->transform.SetPositionAndRotation({2, 0, 1}, engine::Quaternion::Euler(0, 30, 0));
+            auto& body = bus->AddComponent<engine::RigidBody>();
+            body.useGravity = false;
+            SceneObject& hull = s.CreateObject("Body", bus);
+            hull.AddComponent<engine::BoxCollider>(Vector3(2 * kHalfWidth, 3, 2 * kHalfLength), Vector3(0, 1.8f, 0));
+            SceneObject& doors = s.CreateObject("Doors", bus);
+            s.CreateObject("Door1", &doors).transform.localPosition = {1.5f, 0, 3.5f};
+            s.CreateObject("Door2", &doors).transform.localPosition = {1.5f, 0, -1.0f};
+            s.CreateObject("Arrow", bus).AddComponent<LookAtBehaviour>();
+            bus->AddComponent<Player>();
+
+            person = &s.CreateObject("Passenger1");
+            person->tag = "Passenger";
+            person->transform.localPosition = bus->transform.TransformPoint(startInBus);
+            person->AddComponent<engine::Animator>();
+            person->AddComponent<engine::NavAgent>().radius = 0.35f;
+            person->AddComponent<engine::CapsuleCollider>(kReach, 1.8f, Vector3(0, 0.9f, 0)).isTrigger = true;
+            person->AddComponent<Passenger>().speed = 3.0f;
+        }});
+        Frames(2, kFrame);
+        bus->GetComponent<engine::RigidBody>()->SetKinematic(true);
+    }
+};
+
+TEST_P(BoardingRouteTest, WalksRoundTheBodyAndBoardsAtTheDoor)
+{
+    const RoundCase& c = GetParam();
+    Build({c.x, 0, c.z});
+    engine::Handle<SceneObject> walker = person;
+    auto* passenger = person->GetComponent<Passenger>();
+    const Vector3 door1 = scene().Find("Bus/Doors/Door1")->transform.position();
+    const Vector3 door2 = scene().Find("Bus/Doors/Door2")->transform.position();
+    bus->GetComponent<Player>()->StartRoutine(passenger->State_Walk());
+
+    Vector3 last = person->transform.position();
+    float closestToBody = 1e9f;
+    for (int frame = 0; frame < 64 * 20 && walker; ++frame) {
+        last = walker->transform.position();
+        const Vector3 local = bus->transform.InverseTransformPoint(last);
+        // How far outside the body's rectangle the walker's centre is (negative: inside it).
+        const float dx = std::abs(local.x) - kHalfWidth, dz = std::abs(local.z) - kHalfLength;
+        const float outside = dx > 0 && dz > 0 ? std::hypot(dx, dz) : std::max(dx, dz);
+        closestToBody = std::min(closestToBody, outside);
+        Frames(1, kFrame);
+    }
+    EXPECT_FALSE(walker) << "never boarded; stuck at " << last.x << ", " << last.z;
+    EXPECT_GT(closestToBody, 0.35f) << "the walk cut through the bus";
+    const float atDoor = std::min(std::hypot(last.x - door1.x, last.z - door1.z), std::hypot(last.x - door2.x, last.z - door2.z));
+    EXPECT_LT(atDoor, kReach + 0.6f) << "boarded away from the doors, at " << last.x << ", " << last.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, BoardingRouteTest,
+                         ::testing::Values(RoundCase{"behind", 0, -9}, RoundCase{"behind_road_side", -3, -7},
+                                           RoundCase{"road_side", -5, 0}, RoundCase{"ahead_road_side", -2, 8},
+                                           RoundCase{"kerb_side_behind", 4, -8}, RoundCase{"close_behind", 0.5f, -6}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // --- The level's boarding check ---
 
 class BoardingTest : public GameFixture {

@@ -3,6 +3,7 @@
 // leaving the world.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "platform/Physics.h"
@@ -362,6 +363,70 @@ TEST_F(PhysicsFixture, MovedStaticColliderIsFoundWhereItNowIs)
     EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10));
     EXPECT_TRUE(Physics::Raycast({10, 0, -5}, {0, 0, 1}, 10));
 }
+
+// Colliders that did not move are passed over by their transform stamps. Every way of moving one
+// must still reach the world: the very next ray finds it at its new place, and the next step's
+// trigger pairs see it there. A post stands at the origin, two levels below "Holder" (at x 5,
+// "Arm" at local x -5); each case carries it to x 10, into a sensor riding a resting body.
+struct MoveCase {
+    const char* name;
+    bool kinematicHolder;  // the holder carries a kinematic body, so the post is part of its compound
+    std::function<void(Scene&)> move;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class MovedColliderTest : public PhysicsFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MovedColliderTest, TheNextRayAndTheNextStepSeeItWhereItNowIs)
+{
+    TriggerLog* sensorLog = nullptr;
+    Boot({[&](Scene& s) {
+        SceneObject& holder = s.CreateObject("Holder");
+        holder.transform.localPosition = {5, 0, 0};
+        if (GetParam().kinematicHolder) holder.AddComponent<RigidBody>().isKinematic = true;
+        SceneObject& arm = s.CreateObject("Arm", &holder);
+        arm.transform.localPosition = {-5, 0, 0};
+        s.CreateObject("Post", &arm).AddComponent<BoxCollider>(Vector3(1, 4, 1));
+        s.CreateObject("Elsewhere").transform.localPosition = {10, 0, 0};
+        SceneObject& sensor = s.CreateObject("Sensor");
+        sensor.transform.localPosition = {10, 0, 0};
+        sensor.AddComponent<RigidBody>().isKinematic = true;
+        sensor.AddComponent<BoxCollider>(Vector3(2, 2, 2)).isTrigger = true;
+        sensorLog = &sensor.AddComponent<TriggerLog>();
+    }});
+    Frames(2, kFrame);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10)) << "the post where it started";
+    ASSERT_TRUE(sensorLog->order.empty());
+
+    GetParam().move(scene());
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10)) << "nothing left at the old place";
+    ASSERT_TRUE(Physics::Raycast({10, 0, -5}, {0, 0, 1}, 10, &hit));
+    EXPECT_EQ(hit.collider->object().name, "Post");
+    EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
+    engine->Step(kFrame);
+    EXPECT_EQ(sensorLog->enter["Post"], 1);
+}
+
+Transform& Named(Scene& s, const char* path) { return s.Find(path)->transform; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovedColliderTest,
+    ::testing::Values(
+        MoveCase{"OwnLocalPosition", false,
+                 [](Scene& s) { Named(s, "Holder/Arm/Post").localPosition = {10, 0, 0}; }},
+        MoveCase{"ParentLocalPosition", false, [](Scene& s) { Named(s, "Holder/Arm").localPosition = {5, 0, 0}; }},
+        MoveCase{"GrandparentSetPosition", false, [](Scene& s) { Named(s, "Holder").SetPosition({15, 0, 0}); }},
+        MoveCase{"GrandparentTurned", false,
+                 [](Scene& s) { Named(s, "Holder").localRotation = Quaternion::Euler(0, 180, 0); }},
+        MoveCase{"ColliderCentre", false,
+                 [](Scene& s) { s.Find("Holder/Arm/Post")->GetComponent<Collider>()->center = {10, 0, 0}; }},
+        MoveCase{"ReparentedKeepingLocals", false,
+                 [](Scene& s) { Named(s, "Holder/Arm/Post").SetParent(&Named(s, "Elsewhere"), false); }},
+        MoveCase{"KinematicBodyMoved", true, [](Scene& s) { Named(s, "Holder").localPosition = {15, 0, 0}; }},
+        MoveCase{"KinematicBodyTurned", true, [](Scene& s) { Named(s, "Holder").Rotate({0, 180, 0}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsFixture, RemovedObjectsLeaveTheWorld)
 {

@@ -342,7 +342,7 @@ TEST_P(TweenLoopTest, WrapsAtWholeDurations)
     });
     for (size_t i = 0; i < c.xAfterFrame.size(); ++i) {
         Step();
-        EXPECT_EQ(panel->transform.localPosition.x, c.xAfterFrame[i]) << "after frame " << i + 1;
+        EXPECT_EQ(panel->transform.localPosition->x, c.xAfterFrame[i]) << "after frame " << i + 1;
     }
     EXPECT_EQ(probe->done, c.completions);
     EXPECT_EQ(Tween::Count(*panel), c.completions == 0 ? 1 : 0);
@@ -381,18 +381,18 @@ TEST_F(TweenSceneTest, TheLaterTweenWinsWhileBothRunAndTheEarlierShowsAgainAfter
         Tween::ValueTo(*panel, {.from = {0, 0, 0}, .to = {100, 0, 0}, .duration = 1.0f, .onUpdate = place});
     });
     Step();
-    EXPECT_EQ(panel->transform.localPosition.x, 25.0f);
+    EXPECT_EQ(panel->transform.localPosition->x, 25.0f);
     // A slide-in started over a slide-out that is still running: the game cancels neither.
     Tween::ValueTo(*panel, {.from = {0, 0, 0}, .to = {-100, 0, 0}, .duration = 0.5f, .onUpdate = place});
-    EXPECT_EQ(panel->transform.localPosition.x, 0.0f);
+    EXPECT_EQ(panel->transform.localPosition->x, 0.0f);
     EXPECT_EQ(Tween::Count(*panel), 2);
     Step();
-    EXPECT_EQ(panel->transform.localPosition.x, -50.0f);
+    EXPECT_EQ(panel->transform.localPosition->x, -50.0f);
     Step();
-    EXPECT_EQ(panel->transform.localPosition.x, -100.0f);
+    EXPECT_EQ(panel->transform.localPosition->x, -100.0f);
     EXPECT_EQ(Tween::Count(*panel), 1);
     Step();
-    EXPECT_EQ(panel->transform.localPosition.x, 100.0f) << "the earlier tween kept time and now ends";
+    EXPECT_EQ(panel->transform.localPosition->x, 100.0f) << "the earlier tween kept time and now ends";
     EXPECT_EQ(Tween::Count(*panel), 0);
 }
 
@@ -450,9 +450,9 @@ TEST_F(TweenSceneTest, ScaleFromReturnsExactlyToTheOwnScale)
     });
     EXPECT_EQ(star->transform.localScale, Vector3(10.0f, 10.0f, 4.0f)) << "set by the call";
     Step();
-    EXPECT_NEAR(star->transform.localScale.x, 5.15f, 1e-5f);
-    EXPECT_NEAR(star->transform.localScale.y, 5.35f, 1e-5f);
-    EXPECT_EQ(star->transform.localScale.z, 4.0f);
+    EXPECT_NEAR(star->transform.localScale->x, 5.15f, 1e-5f);
+    EXPECT_NEAR(star->transform.localScale->y, 5.35f, 1e-5f);
+    EXPECT_EQ(star->transform.localScale->z, 4.0f);
     Step();
     EXPECT_EQ(star->transform.localScale, Vector3(0.3f, 0.7f, 4.0f));
     EXPECT_EQ(Tween::Count(*star), 0);

@@ -535,6 +535,46 @@ TEST_F(GameWindowTest, EscapePausesADriveAndTheDrivingControlsGoAway)
     EXPECT_FALSE(engine::VehicleInputs::gas);
 }
 
+TEST_F(GameWindowTest, ArrowKeysDriveAndASecondEscapeResumes)
+{
+    GameManager::Instance().currentLevel = 1;
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    eng->RequestLoad(eng->IndexOf("GamePlay"));
+    Frames(30);
+    auto* vehicle = eng->ActiveScene().FindFirst<engine::VehicleController>();
+    ASSERT_NE(vehicle, nullptr) << "the gameplay scene has no vehicle";
+    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
+        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    Frames(2);
+
+    PushKey(SDL_SCANCODE_UP, true);
+    Frames(120);
+    EXPECT_GT(vehicle->speedKmh(), 10.0f) << "holding Up drives the bus forward";
+    PushKey(SDL_SCANCODE_UP, false);
+    Frames(1);
+    EXPECT_FALSE(engine::Input::GetKey(engine::Key::Up));
+
+    engine::SceneObject* pause = eng->ActiveScene().Find("Canvas/Pause");
+    ASSERT_NE(pause, nullptr);
+    struct Press {
+        const char* after;
+        GAME_STATUS status;
+        float timeScale;
+        bool panelShown;
+    };
+    // Escape, then Escape again on the pause panel: each press one step, none lost or doubled.
+    for (const Press& p : {Press{"the first Escape", GAME_STATUS::PAUSE, 0.0f, true},
+                           Press{"the second Escape", GAME_STATUS::GAME_PLAY, 1.0f, false}}) {
+        PushKey(SDL_SCANCODE_ESCAPE, true);
+        Frames(1);
+        PushKey(SDL_SCANCODE_ESCAPE, false);
+        Frames(30);
+        EXPECT_EQ(GameManager::Instance().gameStatus, p.status) << p.after;
+        EXPECT_EQ(engine::Time::scale, p.timeScale) << p.after;
+        EXPECT_EQ(pause->activeInHierarchy(), p.panelShown) << p.after;
+    }
+}
+
 TEST_F(GameWindowTest, LosingTheFocusPausesADriveOnceAndDoesNothingOnTheMenu)
 {
     auto loseFocus = [] {

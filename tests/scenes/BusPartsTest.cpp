@@ -50,7 +50,7 @@ protected:
     float LeafOffset(int door) const
     {
         const Transform* leaf = Door(door).transform.Find("LeafFront");
-        return leaf ? leaf->localPosition.z - 0.31f : -1;
+        return leaf ? leaf->localPosition->z - 0.31f : -1;
     }
 };
 

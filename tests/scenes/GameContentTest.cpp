@@ -46,6 +46,14 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// A case's description as a test name.
+auto CaseName = [](const auto& info) {
+    std::string name = info.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+};
+
 }  // namespace
 
 // --- levels.json ---
@@ -107,12 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "field 'LevelTim' is not a level field"},
         BadLevels{"second entry", Replace(kOneLevel, "]}", ", {\"name\": \"Two\"}]}"),
                   "entry 2 (Two): field 'LevelTime' is missing"}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    CaseName);
 
 TEST(GameContentLoad, MissingOrBrokenFilesStopWithTheirRealPath)
 {
@@ -198,18 +201,17 @@ float MissionSeconds(const Route& toPickup, const Route& toDestination, float cr
 }
 }  // namespace
 
-TEST(ShippedLevels, GrowHarderAndLeaveTimeForAFairDrive)
+TEST(ShippedLevels, GrowLongerAndLeaveTimeForAFairDrive)
 {
     const TownLayout& town = GameTown();
     std::vector<LevelRecord> levels;
     ASSERT_EQ(ParseLevels(ReadSource("assets/levels.json"), town, levels), "");
     ASSERT_EQ(levels.size(), 10u);
     std::set<std::pair<int, int>> trips;
-    float previousTime = 0, previousLength = 0;
+    float previousLength = 0;
     int previousPassengers = 0;
     for (const LevelRecord& l : levels) {
         SCOPED_TRACE(l.name);
-        EXPECT_GT(l.LevelTime, previousTime);
         EXPECT_GE(l.passengers, 2);
         EXPECT_LE(l.passengers, 8);
         EXPECT_GE(l.passengers, previousPassengers);
@@ -230,14 +232,101 @@ TEST(ShippedLevels, GrowHarderAndLeaveTimeForAFairDrive)
         ASSERT_TRUE(second.found);
         EXPECT_GT(first.length + second.length, previousLength) << "each mission drives farther";
 
-        // An automatic driver cruising at 35 km/h keeps half the time; a careful one at a moderate
-        // 45 km/h keeps 70 % at best.
-        EXPECT_LE(MissionSeconds(first, second, 35, 3), 0.5f * l.LevelTime);
-        EXPECT_LE(MissionSeconds(first, second, 45, 2), 0.3f * l.LevelTime);
-        previousTime = l.LevelTime;
+        // Time pressure differs from level to level (the stars are the campaign test's table), but
+        // a slow, careful drive at 25 km/h still makes it; a brisk one at 50 km/h cannot keep 70 %.
+        EXPECT_LE(MissionSeconds(first, second, 25, 3), l.LevelTime);
+        EXPECT_GE(MissionSeconds(first, second, 50, 1), 0.3f * l.LevelTime);
         previousLength = first.length + second.length;
         previousPassengers = l.passengers;
     }
+}
+
+// --- level_details.json ---
+
+namespace {
+// The shipped levels with a details file of one entry changed: the first level's.
+std::string DetailsWithFirst(const std::string& firstEntry)
+{
+    nlohmann::ordered_json details = nlohmann::ordered_json::parse(ReadSource("assets/level_details.json"));
+    details["levels"][0] = nlohmann::ordered_json::parse(firstEntry);
+    return details.dump();
+}
+}  // namespace
+
+struct BadDetails {
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+class LevelDetailsFileTest : public ::testing::TestWithParam<BadDetails> {};
+
+TEST_P(LevelDetailsFileTest, NamesFileEntryAndFieldAndKeepsTheLevels)
+{
+    std::vector<LevelRecord> levels;
+    ASSERT_EQ(ParseLevels(ReadSource("assets/levels.json"), GameTown(), levels), "");
+    const std::vector<LevelRecord> before = levels;
+    const std::string error = ParseLevelDetails(GetParam().text, GameTown(), levels);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("assets/level_details.json: ", 0), 0u) << error;
+    ASSERT_EQ(levels.size(), before.size());
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i].hazards.size(), before[i].hazards.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelDetailsFileTest,
+    ::testing::Values(
+        BadDetails{"not json", "{\"levels\": [{", "not valid JSON"},
+        BadDetails{"too few", R"({"levels": [{"name": "First Run"}]})", "has 1 entries for 10 levels"},
+        BadDetails{"other name", DetailsWithFirst(R"({"name": "Last Run"})"),
+                   "entry 1 (Last Run): field 'name' must name the level of the same entry in levels.json, \"First Run\""},
+        BadDetails{"typo", DetailsWithFirst(R"({"name": "First Run", "trafic": 3})"), "field 'trafic' is not a level detail"},
+        BadDetails{"district", DetailsWithFirst(R"({"name": "First Run", "district": "Moon"})"),
+                   "field 'district' names no district of the town, got \"Moon\""},
+        BadDetails{"time", DetailsWithFirst(R"({"name": "First Run", "time": "noon"})"),
+                   "field 'time' must be \"day\", \"dusk\" or \"night\", got \"noon\""},
+        BadDetails{"traffic jam", DetailsWithFirst(R"({"name": "First Run", "traffic": 5000})"),
+                   "field 'traffic' must be a whole number from 0 to 60, got 5000"},
+        BadDetails{"a town of thousands", DetailsWithFirst(R"({"name": "First Run", "pedestrians": 5000})"),
+                   "field 'pedestrians' must be a whole number from 0 to 400, got 5000"},
+        BadDetails{"half a walker", DetailsWithFirst(R"({"name": "First Run", "pedestrians": 2.5})"),
+                   "field 'pedestrians' must be a whole number from 0 to 400, got 2.5"},
+        BadDetails{"text walkers", DetailsWithFirst(R"({"name": "First Run", "pedestrians": "many"})"),
+                   "field 'pedestrians' must be a whole number from 0 to 400, got \"many\""},
+        BadDetails{"hazards not a list", DetailsWithFirst(R"({"name": "First Run", "hazards": {"kind": "chicane"}})"),
+                   "field 'hazards' must be an array"},
+        BadDetails{"unknown hazard", DetailsWithFirst(R"({"name": "First Run", "hazards": [{"kind": "lava", "at": 0.5}]})"),
+                   "field 'hazards[0].kind' must be \"chicane\" or \"roadworks\", got \"lava\""},
+        BadDetails{"past the end", DetailsWithFirst(R"({"name": "First Run", "hazards": [{"kind": "chicane", "at": 2}]})"),
+                   "field 'hazards[0].at' must be a number from 0 (the spawn) to 1 (the destination), got 2"},
+        BadDetails{"no room", DetailsWithFirst(R"({"name": "First Run", "hazards": [{"kind": "chicane", "at": 0.1},
+                   {"kind": "chicane", "at": 0.2}, {"kind": "chicane", "at": 0.3}, {"kind": "chicane", "at": 0.4},
+                   {"kind": "chicane", "at": 0.5}, {"kind": "chicane", "at": 0.6}]})"),
+                   "field 'hazards' hazard 2 (chicane at 20 % of the drive) finds no straight 56 m of road"}),
+    CaseName);
+
+TEST(ShippedLevels, DifferInDistrictTimeOfDayCrowdsAndHazards)
+{
+    const TownLayout& town = GameTown();
+    std::vector<LevelRecord> levels;
+    ASSERT_EQ(ParseLevels(ReadSource("assets/levels.json"), town, levels), "");
+    ASSERT_EQ(ParseLevelDetails(ReadSource("assets/level_details.json"), town, levels), "");
+    std::set<std::string> districts;
+    int afterDark = 0, roadworks = 0, chicanes = 0, mostPedestrians = 0, mostTraffic = 0;
+    for (const LevelRecord& l : levels) {
+        districts.insert(l.district);
+        afterDark += l.time != TimeOfDay::Day;
+        for (const HazardRecord& h : l.hazards) (h.kind == HazardKind::Roadworks ? roadworks : chicanes)++;
+        mostPedestrians = std::max(mostPedestrians, l.pedestrians);
+        mostTraffic = std::max(mostTraffic, l.traffic);
+    }
+    EXPECT_EQ(districts.size(), town.districts.size()) << "every district has a level";
+    EXPECT_GE(afterDark, 2);
+    EXPECT_GT(roadworks, 0);
+    EXPECT_GT(chicanes, 0);
+    EXPECT_EQ(mostPedestrians, 200);
+    EXPECT_EQ(mostTraffic, 30);
+    EXPECT_LT(levels.front().hazards.size(), levels.back().hazards.size()) << "the first is easy, the last is not";
 }
 
 // --- The gameplay scene ---

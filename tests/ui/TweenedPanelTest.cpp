@@ -52,7 +52,7 @@ protected:
         return screen;
     }
     UIManager& ui() { return *GameManager::UI.Get(); }
-    static float X(UIScreen* s) { return s->object().transform.localPosition.x; }
+    static float X(UIScreen* s) { return s->object().transform.localPosition->x; }
 };
 
 TEST_F(TweenedPanelTest, DefaultsSlideInFromTheLeftAndOutToTheRightAtConstantSpeed)
@@ -133,7 +133,7 @@ TEST_F(TweenedPanelTest, RotateAndScalePanelsDriveTheirRect)
     EXPECT_EQ(first->object().transform.localPosition, Vector3::Zero());
     ui().Show(SCREEN_NAME::LEVEL_SELECTION);
     Frames(2, kFrame);
-    EXPECT_FLOAT_EQ(second->object().transform.localScale.x, 0.5f);
+    EXPECT_FLOAT_EQ(second->object().transform.localScale->x, 0.5f);
 }
 
 // --- BasicTween and BasicTransformation ---
@@ -172,7 +172,7 @@ TEST_F(BasicTweenTest, MovesInWorldOrLocalSpaceAndSendsItsMessageOnce)
 
     BootTween([](BasicTween& b) { b.isLocal = true; });
     Frames(6, 0.25f);
-    EXPECT_FLOAT_EQ(t().localPosition.x, 10);
+    EXPECT_FLOAT_EQ(t().localPosition->x, 10);
     EXPECT_FLOAT_EQ(t().position().x, 110);
 }
 
@@ -213,7 +213,7 @@ TEST_F(BasicTweenTest, RotatesAndScales)
         b.toValue = {2, 2, 2};
     });
     Frames(6, 0.25f);
-    EXPECT_FLOAT_EQ(t().localScale.y, 2);
+    EXPECT_FLOAT_EQ(t().localScale->y, 2);
 }
 
 struct TransformationCase {

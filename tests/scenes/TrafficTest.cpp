@@ -1,0 +1,250 @@
+// Traffic on fixture roads (a long straight road, one lit crossing) and in the game's town: car
+// following, stop lines, passing a stopped bus, junction exclusivity and replay from a seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scenes/RoadGraph.h"
+#include "scenes/TrafficNetwork.h"
+#include "scenes/TrafficSim.h"
+#include "scenes/Traffic.h"
+
+using engine::Vector3;
+
+namespace {
+
+constexpr float kStep = 1.0f / 64;  // exact in binary
+
+RoadGraph StraightRoad()
+{
+    RoadGraph g;
+    g.AddEdge(g.AddNode({0, 0, 0}), g.AddNode({0, 0, 400}));
+    return g;
+}
+
+RoadGraph Crossing()
+{
+    RoadGraph g;
+    const int c = g.AddNode({0, 0, 0});
+    for (const Vector3& arm : {Vector3{0, 0, 200}, Vector3{0, 0, -200}, Vector3{200, 0, 0}, Vector3{-200, 0, 0}})
+        g.AddEdge(c, g.AddNode(arm));
+    return g;
+}
+
+// Bumper-to-bumper distance of two vehicles on one lane.
+float Gap(const TrafficVehicle& rear, float frontS, float frontHalfLength)
+{
+    return frontS - frontHalfLength - (rear.s + rear.length * 0.5f);
+}
+
+RoadUser StandingBus(const TrafficNetwork& net, int lane, float s)
+{
+    RoadUser bus;
+    bus.present = true;
+    Vector3 dir;
+    bus.position = net.Sample(lane, s, &dir);
+    bus.forward = dir;
+    bus.halfLength = 6;
+    bus.halfWidth = 1.3f;
+    return bus;
+}
+
+}  // namespace
+
+TEST(TrafficFollowing, SettlesBehindASlowerLeaderAndNeverCloserThanTheMinimumGap)
+{
+    const RoadGraph roads = StraightRoad();
+    const TrafficNetwork net(roads);
+    TrafficSim sim(net);
+    const int lane = net.LaneOf(0, false);
+    const int leader = sim.Add(TrafficKind::Van, lane, 70, 6);
+    sim.vehicle(leader).idm.desiredSpeed = 6;
+    const int follower = sim.Add(TrafficKind::Car, lane, 20, 13);
+    sim.vehicle(follower).idm.desiredSpeed = 14;
+
+    float closest = 1e9f;
+    for (int i = 0; i < 30 * 64; ++i) {
+        sim.Step(kStep);
+        const TrafficVehicle& l = sim.vehicles()[static_cast<size_t>(leader)];
+        closest = std::min(closest, Gap(sim.vehicles()[static_cast<size_t>(follower)], l.s, l.length * 0.5f));
+    }
+    const TrafficVehicle& f = sim.vehicles()[static_cast<size_t>(follower)];
+    const TrafficVehicle& l = sim.vehicles()[static_cast<size_t>(leader)];
+    EXPECT_GE(closest, f.idm.minGap);
+    EXPECT_NEAR(f.speed, 6.0f, 0.2f) << "caught up and follows at the leader's speed";
+    // The model's steady gap at 6 m/s: (s0 + vT) / sqrt(1 - (v/v0)^4), about 9.9 m.
+    EXPECT_NEAR(Gap(f, l.s, l.length * 0.5f), 9.9f, 1.0f);
+}
+
+// A bus standing in the lane: the car behind stops short of it, and pulls out round it only when
+// the oncoming lane is free.
+struct StoppedBusCase {
+    const char* name;
+    bool oncomingTraffic;
+    bool passes;
+};
+
+class TrafficBehindBus : public ::testing::TestWithParam<StoppedBusCase> {};
+
+TEST_P(TrafficBehindBus, StopsShortThenPassesOnlyWithTheOtherLaneFree)
+{
+    const RoadGraph roads = StraightRoad();
+    const TrafficNetwork net(roads);
+    TrafficSim sim(net);
+    const int lane = net.LaneOf(0, false), other = net.LaneOf(0, true);
+    constexpr float kBusAt = 150;
+    sim.SetBus(StandingBus(net, lane, kBusAt));
+    const int car = sim.Add(TrafficKind::Car, lane, 20, 12);
+    if (GetParam().oncomingTraffic) {
+        // Standing in the other lane just beyond the bus: a pass would meet it head on.
+        const float there = net.links()[static_cast<size_t>(other)].length - (kBusAt + 30);
+        const int parked = sim.Add(TrafficKind::Van, other, there, 0);
+        sim.vehicle(parked).idm.desiredSpeed = 0.01f;
+    }
+
+    float closest = 1e9f;
+    bool stoppedBehind = false;
+    for (int i = 0; i < 40 * 64; ++i) {
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        if (!v.passing && v.sideOffset == 0 && v.s < kBusAt) closest = std::min(closest, Gap(v, kBusAt, 6));
+        stoppedBehind = stoppedBehind || (v.speed == 0 && v.s < kBusAt);
+    }
+    const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+    EXPECT_TRUE(stoppedBehind);
+    EXPECT_GE(closest, v.idm.minGap);
+    EXPECT_LE(closest, v.idm.minGap + 1.5f) << "waits close behind, not far back";
+    if (GetParam().passes) {
+        EXPECT_GT(v.s, kBusAt + 10) << "went round the bus";
+        EXPECT_EQ(v.sideOffset, 0.0f) << "and back into its lane";
+    } else {
+        EXPECT_LT(v.s, kBusAt) << "still waiting behind the bus";
+        EXPECT_EQ(v.sideOffset, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrafficBehindBus,
+                         ::testing::Values(StoppedBusCase{"OtherLaneFree", false, true},
+                                           StoppedBusCase{"OtherLaneTaken", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TrafficLights, StopsAtTheLineOnRedAndGoesOnGreen)
+{
+    const RoadGraph roads = Crossing();
+    const TrafficNetwork net(roads);
+    ASSERT_EQ(net.junctions().size(), 5u);
+    ASSERT_EQ(net.approaches().size(), 4u) << "only the four-way crossing has lights";
+    // Northbound into the crossing: the lane of the south arm run towards the centre.
+    const int lane = net.LaneOf(1, true);
+    const int approach = net.links()[static_cast<size_t>(lane)].approach;
+    ASSERT_GE(approach, 0);
+
+    TrafficSim sim(net);
+    while (sim.Light(approach) != LightColor::Red) sim.Step(kStep);
+    const float length = net.links()[static_cast<size_t>(lane)].length;
+    const int car = sim.Add(TrafficKind::Car, lane, length - 70, 11);
+    const float half = sim.vehicles()[static_cast<size_t>(car)].length * 0.5f;
+
+    TrafficVehicle waiting;
+    while (sim.Light(approach) == LightColor::Red) {
+        waiting = sim.vehicles()[static_cast<size_t>(car)];
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        ASSERT_EQ(v.link, lane) << "crossed the line at red, t=" << sim.time();
+        ASSERT_LE(v.s + half, length);
+    }
+    EXPECT_LT(waiting.speed, 0.05f) << "stands at the line";
+    EXPECT_GT(waiting.s + half, length - 2.5f) << "waits at the line, not short of it";
+
+    for (int i = 0; i < 15 * 64; ++i) sim.Step(kStep);
+    EXPECT_NE(sim.vehicles()[static_cast<size_t>(car)].link, lane) << "went on at green";
+}
+
+TEST(TrafficLights, ApproachesAcrossEachOtherAreNeverGreenTogether)
+{
+    const RoadGraph roads = Crossing();
+    const TrafficNetwork net(roads);
+    for (double t = 0; t < net.timing().Period() * 2; t += 0.25) {
+        int greenGroups[2] = {0, 0};
+        for (size_t a = 0; a < net.approaches().size(); ++a)
+            if (net.Light(static_cast<int>(a), t) != LightColor::Red) ++greenGroups[net.approaches()[a].group];
+        EXPECT_FALSE(greenGroups[0] > 0 && greenGroups[1] > 0) << "t=" << t;
+    }
+}
+
+// --- The town ---
+
+namespace {
+
+struct Snapshot {
+    std::vector<Vector3> positions;
+};
+
+Snapshot RunTown(std::uint64_t seed, int count, float seconds)
+{
+    TrafficSim sim(TownTraffic(), seed);
+    sim.Spawn(count);
+    for (int i = 0; i < static_cast<int>(seconds * 64); ++i) sim.Step(kStep);
+    Snapshot s;
+    for (const TrafficVehicle& v : sim.vehicles()) s.positions.push_back(v.position);
+    return s;
+}
+
+// Two upright boxes on the ground overlap (separating axes on their four edge normals).
+bool Overlap(const TrafficVehicle& a, const TrafficVehicle& b)
+{
+    const TrafficVehicle* boxes[2] = {&a, &b};
+    for (const TrafficVehicle* box : boxes) {
+        const Vector3 axes[2] = {box->forward, {box->forward.z, 0, -box->forward.x}};
+        for (const Vector3& axis : axes) {
+            auto extent = [&](const TrafficVehicle& v) {
+                const Vector3 right{v.forward.z, 0, -v.forward.x};
+                return std::abs(Vector3::Dot(v.forward, axis)) * v.length * 0.5f +
+                       std::abs(Vector3::Dot(right, axis)) * v.width * 0.5f;
+            };
+            if (std::abs(Vector3::Dot(b.position - a.position, axis)) > extent(a) + extent(b)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(TownTraffic, TheSameSeedReplaysExactlyAndAnotherSeedDiffers)
+{
+    const Snapshot a = RunTown(7, 30, 60), again = RunTown(7, 30, 60), other = RunTown(8, 30, 60);
+    ASSERT_EQ(a.positions.size(), 30u);
+    ASSERT_EQ(again.positions.size(), 30u);
+    for (size_t i = 0; i < a.positions.size(); ++i) {
+        EXPECT_EQ(a.positions[i].x, again.positions[i].x);
+        EXPECT_EQ(a.positions[i].z, again.positions[i].z);
+    }
+    float moved = 0;
+    for (size_t i = 0; i < std::min(a.positions.size(), other.positions.size()); ++i)
+        moved = std::max(moved, (a.positions[i] - other.positions[i]).Magnitude());
+    EXPECT_GT(moved, 5.0f);
+}
+
+TEST(TownTraffic, SixtyVehiclesKeepMovingForFiveMinutesWithoutOverlapping)
+{
+    TrafficSim sim(TownTraffic(), 3);
+    ASSERT_EQ(sim.Spawn(60), 60);
+    std::vector<float> travelled(60, 0);
+    std::vector<Vector3> last;
+    for (const TrafficVehicle& v : sim.vehicles()) last.push_back(v.position);
+    for (int step = 0; step < 300 * 64; ++step) {
+        sim.Step(kStep);
+        const auto& vs = sim.vehicles();
+        for (size_t i = 0; i < vs.size(); ++i) {
+            travelled[i] += (vs[i].position - last[i]).Magnitude();
+            last[i] = vs[i].position;
+        }
+        if (step % 8) continue;
+        for (size_t i = 0; i < vs.size(); ++i)
+            for (size_t k = i + 1; k < vs.size(); ++k)
+                ASSERT_FALSE(Overlap(vs[i], vs[k])) << "vehicles " << i << " and " << k << " at t=" << sim.time();
+    }
+    // Nobody stuck for good: every vehicle got somewhere (a block is 120 m).
+    for (size_t i = 0; i < travelled.size(); ++i) EXPECT_GT(travelled[i], 300.0f) << "vehicle " << i;
+}
