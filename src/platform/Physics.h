@@ -27,6 +27,7 @@
 // destroyed collider goes (during the end-of-frame removal), while it can still be looked at.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -82,9 +83,16 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vector3 center = Vector3::Zero();  // shape centre in the object's local space
+    // Off for static solids no wheel can stand on, such as walls and buildings taller than any
+    // chassis is high off the ground: the vehicles' wheel rays pass them by, which saves a walk of
+    // the shape's triangles per wheel per step. Bodies and Physics::Raycast still meet them.
+    bool carriesWheels = true;
 
     Collider() = default;
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    Collider(const Collider& other)
+        : Component(other), isTrigger(other.isTrigger), center(other.center), carriesWheels(other.carriesWheels)
+    {
+    }
     ~Collider() override;
 
     // The collider's world-space box, from its object's current transform.
@@ -243,6 +251,7 @@ private:
     struct Bullet;
     struct TriggerPair;
     struct TriggerEvent;
+    struct TriggerCandidate;
 
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
@@ -276,6 +285,12 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<VehicleController*> vehicles;
     std::vector<TriggerPair> pairs;  // overlapping pairs, in the order they began
+    // FindTriggerPairs' working lists, kept between steps so that a step allocates nothing.
+    std::vector<TriggerCandidate> candidates;
+    std::vector<std::pair<std::uint64_t, size_t>> pairIndex;
+    std::vector<ColliderRecord*> touching;
+    std::vector<TriggerPair> keptPairs;
+    std::vector<TriggerEvent> stepEvents;
     bool structureDirty = false;
     std::uint64_t nextId = 1;
     std::uint64_t steps = 0;

@@ -37,6 +37,28 @@ struct Pose {
 
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 
+// Broadphase groups. Kinematic and static things never need contacts with each other. Triggers
+// pair in the broadphase with what they can meet, so the pair cache holds their candidates, but
+// they take no part in the step: their overlaps are looked up after it. A trigger with no body
+// meets bodies only, so it stays out of the statics' pairs altogether: a cone by the road would
+// otherwise pair with every mesh of the town, and the pair cache would carry all of those.
+constexpr int kDynamicGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kKinematicGroup = 4;
+constexpr int kTriggerGroup = 16;      // a trigger with no body
+constexpr int kBodyTriggerGroup = 32;  // a trigger riding a body
+constexpr int kAnyTriggerGroup = kTriggerGroup | kBodyTriggerGroup;
+constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kAnyTriggerGroup;
+constexpr int kStaticMask = kDynamicGroup | kBodyTriggerGroup;
+constexpr int kKinematicMask = kDynamicGroup | kAnyTriggerGroup;
+constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
+constexpr int kBodyTriggerMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
+
+inline bool IsTrigger(const btCollisionObject* o)
+{
+    return (o->getBroadphaseHandle()->m_collisionFilterGroup & kAnyTriggerGroup) != 0;
+}
+
 // What a Bullet object's user pointer points at. The records belong to the world and outlive the
 // Bullet objects they describe; the components they stand for are reached through handles only.
 enum class RecordKind { Collider, Body };
@@ -45,12 +67,18 @@ struct PhysicsRecord {
     RecordKind kind;
 };
 
+inline PhysicsRecord* RecordOf(const btCollisionObject* o)
+{
+    return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+}
+
 struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderRecord> {
     ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
     std::uint64_t id = 0;
     Handle<Collider> collider;
     bool registered = true;  // false once the collider left the world; pairs may still hold the record
     bool trigger = false;
+    bool carriesWheels = true;  // the collider's, as of the last sync
     bool shapeFailed = false;
     std::unique_ptr<PhysicsShape> shape;
     BodyRecord* body = nullptr;  // the body whose compound holds this collider, or that carries this trigger
@@ -84,28 +112,56 @@ struct BodyRecord : PhysicsRecord {
     std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
 };
 
+struct PhysicsWorld::TriggerPair {
+    std::shared_ptr<ColliderRecord> trigger, other;
+    std::uint64_t seenStep = 0;
+};
+
+enum class TriggerKind { Enter, Stay, Exit };
+
+struct PhysicsWorld::TriggerEvent {
+    TriggerKind kind;
+    std::shared_ptr<ColliderRecord> a, b;
+    bool bothSides = true;  // false: only a hears it (the other side is being destroyed)
+};
+
+// A trigger and something solid whose boxes meet, from the broadphase's pair cache.
+struct PhysicsWorld::TriggerCandidate {
+    ColliderRecord* trigger;
+    const btCollisionObject* other;
+};
+
 // Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never
-// works; this one skips the chassis, triggers and anything that is not a rigid body.
+// works; this one skips the chassis, triggers and anything that is not a rigid body, and, when
+// asked, the static colliders that carry no wheels.
 struct ChassisSkippingRaycaster : btVehicleRaycaster {
     btDynamicsWorld* world;
     const btCollisionObject* self;
+    bool skipWheelless = false;
 
-    ChassisSkippingRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
+    ChassisSkippingRaycaster(btDynamicsWorld* w, const btCollisionObject* s, bool skipNoWheels = false)
+        : world(w), self(s), skipWheelless(skipNoWheels)
+    {
+    }
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
     {
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             const btCollisionObject* self;
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s)
+            bool skipWheelless;
+            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s, bool skip)
+                : ClosestRayResultCallback(a, b), self(s), skipWheelless(skip)
             {
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override
             {
                 const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o != self && o->hasContactResponse() && btRigidBody::upcast(o) != nullptr;
+                if (o == self || !o->hasContactResponse() || btRigidBody::upcast(o) == nullptr) return false;
+                if (!skipWheelless) return true;
+                const PhysicsRecord* r = RecordOf(o);
+                return !r || r->kind != RecordKind::Collider || static_cast<const ColliderRecord*>(r)->carriesWheels;
             }
-        } ray(from, to, self);
+        } ray(from, to, self, skipWheelless);
         world->rayTest(from, to, ray);
         if (!ray.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
