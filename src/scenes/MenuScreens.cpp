@@ -18,6 +18,7 @@
 #include "garage/LevelSwipeInput.h"
 #include "garage/SelectionMenu.h"
 #include "platform/Scene.h"
+#include "scenes/DialogTable.h"
 #include "scenes/MenuDetails.h"
 #include "scenes/UiBuilder.h"
 #include "ui/LoadingScreen.h"
@@ -141,9 +142,9 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     // and the card itself is opaque, so nothing behind shows through or sits half covered.
     SceneObject& panel = MakeFill(canvas, "Settings");
     auto& settings = panel.AddComponent<SettingsMenu>();
-    MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
-    MakeImage(panel, "Card", {0, 0}, {900, 620}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeText(panel, "Title", "SETTINGS", {0, 255}, {600, 70}, 48, palette::kPrimary).bold = true;
+    FillDialog(panel, {.wash = Color(0, 0, 0, 0.7f),
+                       .card = {"Card", {0, 0}, {900, 620}, Color::Hex(0x1d2b3a)},
+                       .labels = {{"Title", "SETTINGS", {0, 255}, {600, 70}, 48, palette::kPrimary, Weight::Bold}}});
 
     settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
                                  engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
