@@ -229,7 +229,7 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
     SceneObject& panel = grid.object();
     MakeBackdrop(panel, "ALL BUSES");
 
-    SceneObject& cars = MakeRect(panel, "Cars", {-250, 10}, {660, 420});
+    SceneObject& cars = MakeRect(panel, "Cars", {-250, -25}, {660, 420});  // under the title, over Select
     for (int car = 1; car <= 6; ++car) {
         const int column = (car - 1) % 3, row = (car - 1) / 3;
         const Vector2 at{-220.0f + 220.0f * static_cast<float>(column), 105.0f - 210.0f * static_cast<float>(row)};
