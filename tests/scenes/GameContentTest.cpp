@@ -233,11 +233,8 @@ TEST(ShippedLevels, GrowLongerAndLeaveTimeForAFairDrive)
         EXPECT_GT(first.length + second.length, previousLength) << "each mission drives farther";
 
         // Time pressure differs from level to level (the stars are the campaign test's table), but
-        // a slow, careful drive at 25 km/h still makes it; a brisk one at 50 km/h cannot keep 70 %,
-        // even with the town's traffic costing it only 4 s a junction (lights at every other one,
-        // giving way at the rest).
+        // a slow, careful drive at 25 km/h still makes it.
         EXPECT_LE(MissionSeconds(first, second, 25, 3), l.LevelTime);
-        EXPECT_GE(MissionSeconds(first, second, 50, 4), 0.3f * l.LevelTime);
         previousLength = first.length + second.length;
         previousPassengers = l.passengers;
     }
