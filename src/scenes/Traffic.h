@@ -44,6 +44,9 @@ public:
 
     void OnUpdate() override;
     void Describe(nlohmann::ordered_json& out) const override;
+    // Fills the town with n vehicles (replacing any), clear of the bus. The first frame calls it
+    // with the count of the level being played.
+    void Populate(int n);
 
     // None before the first frame.
     const TrafficSim* sim() const { return sim_.get(); }
@@ -52,7 +55,7 @@ public:
     static RoadUser BusAsRoadUser(const Player& player);
 
 private:
-    void Spawn();
+    int LevelCount() const;
     void PushPoses();
     void ShowLights(bool force);
 

@@ -46,7 +46,7 @@ struct BudgetCase {
     int level;
     int stars;
 };
-constexpr BudgetCase kBudgets[] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 2}};
+constexpr BudgetCase kBudgets[] = {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 2}, {8, 2}, {9, 3}, {10, 2}};
 
 TEST_F(CampaignTest, FreshInstallPlaysAllTenLevelsForTheStarsOfTheirTimeBudgets)
 {
