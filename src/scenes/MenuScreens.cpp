@@ -144,7 +144,7 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     auto& settings = panel.AddComponent<SettingsMenu>();
     MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
     // Its top edge stays under the banner's strip; the title in the card's top left corner.
-    MakeImage(panel, "Card", {0, -28}, {900, 564}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeImage(panel, "Card", {0, -28}, {900, 564}, palette::kCard, kCenter, engine::Image::Shape::RoundedRectangle);
     MakeText(panel, "Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, kCenter, engine::Text::Align::Left)
         .bold = true;
 
