@@ -18,6 +18,7 @@
 #include "garage/LevelSwipeInput.h"
 #include "garage/SelectionMenu.h"
 #include "platform/Scene.h"
+#include "scenes/DialogTable.h"
 #include "scenes/MenuDetails.h"
 #include "scenes/UiBuilder.h"
 #include "ui/LoadingScreen.h"
@@ -142,11 +143,11 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     // and the card itself is opaque, so nothing behind shows through or sits half covered.
     SceneObject& panel = MakeFill(canvas, "Settings");
     auto& settings = panel.AddComponent<SettingsMenu>();
-    MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
     // Its top edge stays under the banner's strip; the title in the card's top left corner.
-    MakeImage(panel, "Card", {0, -28}, {900, 564}, palette::kCard, kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeText(panel, "Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, kCenter, engine::Text::Align::Left)
-        .bold = true;
+    FillDialog(panel, {.wash = Color(0, 0, 0, 0.7f),
+                       .card = {"Card", {0, -28}, {900, 564}, palette::kCard},
+                       .labels = {{"Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, Weight::Bold,
+                                   kCenter, engine::Text::Align::Left}}});
 
     settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
                                  engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
