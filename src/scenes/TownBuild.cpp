@@ -15,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "scenes/StreetLights.h"
 #include "scenes/Town.h"
 
 using engine::Color;
@@ -206,6 +207,10 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     SolidMesh furniture;
     for (const Plaza& p : layout.plazas) BuildPlaza(scene, plazas, p, furniture);
     furniture.AttachTo(plazas);
+
+    SolidMesh poles;
+    for (const TownBox& b : layout.streetLights) poles.AddBox(b.center, b.size, b.heading);
+    poles.AttachTo(BuildStreetLights(scene, town, layout));
 
     SceneObject& freeRide = scene.CreateObject("FreeRidePoint", &town);
     freeRide.transform.localPosition = layout.freeRidePosition;
