@@ -22,9 +22,20 @@ set(violations 0)
 foreach(layer platform render)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
-    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    # Both quote forms: src/ is on every target's include path, so <gameplay/Player.h> builds too.
+    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
+    get_filename_component(here ${source} DIRECTORY)
     foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" target "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" target "${line}")
+      # A path that climbs ("../gameplay/Player.h", "platform/../gameplay/Player.h") is read from
+      # where the compiler starts: the file's folder for "./" and "../", else src/.
+      if(target MATCHES "^\\.\\.?/")
+        get_filename_component(resolved ${here}/${target} ABSOLUTE)
+        file(RELATIVE_PATH target ${SOURCE_DIR} ${resolved})
+      elseif(target MATCHES "/\\.\\.?/")
+        get_filename_component(resolved ${SOURCE_DIR}/${target} ABSOLUTE)
+        file(RELATIVE_PATH target ${SOURCE_DIR} ${resolved})
+      endif()
       string(REGEX MATCH "^[^/]+" top "${target}")
       if(NOT target MATCHES "/" OR NOT top IN_LIST folders)
         continue()  # a library's header or a file beside it

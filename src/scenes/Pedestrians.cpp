@@ -33,12 +33,12 @@ constexpr float kLookAhead = 1.4f;      // metres: someone closer in front slows
 constexpr float kShoulder = 0.55f;      // sideways reach of "in front"
 constexpr float kPersonal = 0.6f;       // closer than this, people push apart
 constexpr float kBusMargin = 0.6f;      // kept off the bus's sides
-constexpr float kEscapeSpeed = 3.0f;    // m/s, out of the way of a bus that comes onto the pavement
+constexpr float kEscapeSpeed = 4.0f;    // m/s, a quick jump out of the way of a bus on the pavement
 constexpr float kKerbHold = 0.4f;       // wait this far back from the roadway
 constexpr float kTurnRate = 8.0f;       // of the figure's heading towards where it goes, per second
 constexpr float kMetresPerStepCycle = 0.8f;
 constexpr float kGridCell = 2.0f;
-constexpr int kGridBuckets = 1024;      // a power of two
+constexpr size_t kBucketsPerWalker = 16;  // so unrelated cells seldom share a bucket, however many walk
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 Vector3 RightOf(const Vector3& d) { return {d.z, 0, -d.x}; }
@@ -49,19 +49,32 @@ float Wrap(float s, float length)
     return s < 0 ? s + length : s;
 }
 
-int Bucket(int ix, int iz)
+size_t Bucket(int ix, int iz, size_t mask)
 {
     const auto h = static_cast<std::uint32_t>(ix) * 73856093u ^ static_cast<std::uint32_t>(iz) * 19349663u;
-    return static_cast<int>(h & (kGridBuckets - 1));
+    return h & mask;
 }
 
 int CellOf(float x) { return static_cast<int>(std::floor(x / kGridCell)); }
 
-// Yaw only: figures stay upright whatever the slope.
+// Yaw only, so figures stay upright: the half-angle rotation about +Y that turns +Z onto the unit
+// horizontal dir, without a trigonometric call.
 engine::Quaternion Facing(const Vector3& dir)
 {
-    const float half = std::atan2(dir.x, dir.z) * 0.5f;
-    return {0, std::sin(half), 0, std::cos(half)};
+    const float c = std::sqrt(std::max(0.0f, (1 + dir.z) * 0.5f));
+    const float s = std::sqrt(std::max(0.0f, (1 - dir.z) * 0.5f));
+    return {0, dir.x < 0 ? -s : s, 0, c};
+}
+
+// Horizontal distance from p to the bus's footprint (0 inside), and p in the bus's frame.
+float BusDistance(const Vector3& p, const Vector3& center, const Vector3& ax, const Vector3& az, float hx, float hz,
+                  float& lx, float& lz)
+{
+    const Vector3 rel = Flat(p - center);
+    lx = Vector3::Dot(rel, ax);
+    lz = Vector3::Dot(rel, az);
+    const float dx = std::max(0.0f, std::abs(lx) - hx), dz = std::max(0.0f, std::abs(lz) - hz);
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 PersonLook RandomLook(engine::Random& rng, float cruise)
@@ -85,7 +98,11 @@ PersonLook RandomLook(engine::Random& rng, float cruise)
 
 }  // namespace
 
-const WalkNetwork& Pedestrians::Network() const { return network ? *network : GameWalkways(); }
+const WalkNetwork& Pedestrians::Network() const
+{
+    if (!resolved) resolved = network ? network : &GameWalkways();
+    return *resolved;
+}
 
 // --- Populating ---
 
@@ -109,26 +126,39 @@ void Pedestrians::Spawn(int n, std::uint64_t streamSeed)
     for (Walker& w : walkers)
         if (engine::SceneObject* body = w.body.Get()) scene().Destroy(*body);
     walkers.clear();
-    const WalkNetwork& net = Network();
-    onCrossing.assign(net.crossings.size(), 0);
+    resolved = nullptr;
+    const WalkNetwork& walkways = Network();
+    onCrossing.assign(walkways.crossings.size(), 0);
     float total = 0;
-    for (const WalkLoop& loop : net.loops) total += loop.length;
+    for (const WalkLoop& loop : walkways.loops) total += loop.length;
     n = std::max(0, n);
     if (total <= 0) n = 0;
     walkers.reserve(static_cast<size_t>(n));
     gridNext.assign(static_cast<size_t>(n), -1);
-    gridHead.assign(kGridBuckets, -1);
+    size_t buckets = 256;
+    while (buckets < static_cast<size_t>(n) * kBucketsPerWalker) buckets *= 2;
+    gridHead.assign(buckets, -1);
+    gridStamp.assign(buckets, 0);
 
+    ReadBus(0);
     for (int i = 0; i < n; ++i) {
         Walker w;
         w.rng = engine::Random(engine::Random::Derive(streamSeed, static_cast<std::uint64_t>(i)));
-        float at = w.rng.Range(0, total);
-        w.loop = 0;
-        while (w.loop + 1 < static_cast<int>(net.loops.size()) && at >= net.loops[static_cast<size_t>(w.loop)].length) {
-            at -= net.loops[static_cast<size_t>(w.loop)].length;
-            ++w.loop;
+        // Anywhere on the pavements, but not under the bus.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            float at = w.rng.Range(0, total);
+            w.loop = 0;
+            while (w.loop + 1 < static_cast<int>(walkways.loops.size()) &&
+                   at >= walkways.loops[static_cast<size_t>(w.loop)].length) {
+                at -= walkways.loops[static_cast<size_t>(w.loop)].length;
+                ++w.loop;
+            }
+            w.s = at;
+            if (!bus.present) break;
+            const Vector3 p = Sample(walkways.loops[static_cast<size_t>(w.loop)], w.s, w.segment).point;
+            float lx, lz;
+            if (BusDistance(p, bus.center, bus.axisX, bus.axisZ, bus.halfX, bus.halfZ, lx, lz) > kBusMargin * 2) break;
         }
-        w.s = at;
         w.dir = w.rng.Chance(0.5f) ? 1 : -1;
         w.cruise = w.rng.Range(1.05f, 1.6f);
         w.speed = w.speedGoal = w.cruise;
@@ -142,9 +172,9 @@ void Pedestrians::Spawn(int n, std::uint64_t streamSeed)
         w.walking = true;
         DrawPerson(scene(), body, RandomLook(w.rng, w.cruise));
         w.body = &body;
-        const LoopPose pose = Sample(net.loops[static_cast<size_t>(w.loop)], w.s, w.segment);
-        w.heading = pose.forward * static_cast<float>(w.dir);
-        Place(w);
+        Locate(w);
+        w.heading = w.goingTo;
+        Show(w, w.position, 0);
         walkers.push_back(std::move(w));
     }
 }
@@ -160,23 +190,58 @@ void Pedestrians::OnUpdate()
     BuildGrid();
     const float near2 = nearDistance * nearDistance;
     const int every = std::max(1, farThinkEvery);
+    // Who does what this frame, decided before anyone moves, so everyone looks at the same town.
     for (size_t i = 0; i < walkers.size(); ++i) {
-        const bool near = !bus.present || Flat(walkers[i].position - bus.center).SqrMagnitude() < near2;
-        if (near) Think(i, dt);
-        else if ((frameCount + i) % static_cast<std::uint64_t>(every) == 0) Think(i, dt * static_cast<float>(every));
+        Walker& w = walkers[i];
+        if (w.window > 0) {
+            w.step = Step::Glide;
+        } else if (!bus.present || Flat(w.position - bus.center).SqrMagnitude() < near2) {
+            w.step = Step::Full;
+            Think(i, dt);
+        } else if ((frameCount + i) % static_cast<std::uint64_t>(every) == 0) {
+            w.step = Step::Ahead;
+            Think(i, dt * static_cast<float>(every));
+        } else {
+            w.step = Step::Full;  // just gone out of reach: on as before until its turn comes
+        }
     }
     std::fill(onCrossing.begin(), onCrossing.end(), 0);
-    const WalkNetwork& net = Network();
+    const WalkNetwork& walkways = Network();
     for (Walker& w : walkers) {
-        Move(w, dt);
-        Place(w);
+        switch (w.step) {
+        case Step::Glide:
+            // Between two steps ahead, the figure glides on a straight line to where the walker is.
+            --w.window;
+            ShowGlide(w, static_cast<float>(every - w.window) / static_cast<float>(every));
+            break;
+        case Step::Ahead: {
+            const Vector3 from = w.shown;
+            Move(w, dt * static_cast<float>(every));
+            Locate(w);
+            w.glideFrom = from;
+            w.window = every - 1;
+            Show(w, Vector3::Lerp(from, w.position, 1.0f / static_cast<float>(every)), dt * static_cast<float>(every));
+            break;
+        }
+        case Step::Full:
+            Move(w, dt);
+            Locate(w);
+            Show(w, w.position, dt);
+            break;
+        }
         if (w.stage != Stage::Crossing) continue;
-        const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
-        const float kerb = net.walkOffset - c.roadHalfWidth;
+        const Crossing& c = walkways.crossings[static_cast<size_t>(w.crossing)];
+        const float kerb = walkways.walkOffset - c.roadHalfWidth;
         // On the roadway, or past the kerb hold and about to be.
         if (w.u > kerb - kKerbHold - (w.holding ? 0.0f : 1.0f) && w.u < w.uEnd - kerb + kKerbHold)
             ++onCrossing[static_cast<size_t>(w.crossing)];
     }
+}
+
+void Pedestrians::ShowGlide(Walker& w, float t)
+{
+    w.shown = Vector3::Lerp(w.glideFrom, w.position, t);
+    if (engine::SceneObject* body = w.body.Get()) body->transform.localPosition = w.shown;
 }
 
 bool Pedestrians::CrossingOccupied(int crossing) const
@@ -205,35 +270,29 @@ void Pedestrians::ReadBus(float dt)
     bus.axisZ = Flat(q * Vector3::Forward()).Normalized();
     bus.halfX = box->size.x * 0.5f;
     bus.halfZ = box->size.z * 0.5f;
-    bus.velocity = hadBus ? (bus.center - lastBusCenter) * (1.0f / dt) : Vector3::Zero();
+    bus.reach = std::sqrt(bus.halfX * bus.halfX + bus.halfZ * bus.halfZ) + kBusMargin + 1.5f;
+    bus.velocity = hadBus && dt > 0 ? (bus.center - lastBusCenter) * (1.0f / dt) : Vector3::Zero();
     lastBusCenter = bus.center;
     hadBus = true;
 }
 
+// Buckets carry the frame they were filled in, so a new frame starts empty without clearing them.
 void Pedestrians::BuildGrid()
 {
-    std::fill(gridHead.begin(), gridHead.end(), -1);
+    const size_t mask = gridHead.size() - 1;
     for (size_t i = 0; i < walkers.size(); ++i) {
-        const int b = Bucket(CellOf(walkers[i].position.x), CellOf(walkers[i].position.z));
-        gridNext[i] = gridHead[static_cast<size_t>(b)];
-        gridHead[static_cast<size_t>(b)] = static_cast<int>(i);
+        const size_t b = Bucket(CellOf(walkers[i].position.x), CellOf(walkers[i].position.z), mask);
+        if (gridStamp[b] != frameCount) {
+            gridStamp[b] = frameCount;
+            gridHead[b] = -1;
+        }
+        gridNext[i] = gridHead[b];
+        gridHead[b] = static_cast<int>(i);
     }
 }
 
 // --- Thinking ---
 
-namespace {
-// Horizontal distance from p to the bus's footprint (0 inside), and p in the bus's frame.
-float BusDistance(const Vector3& p, const Vector3& center, const Vector3& ax, const Vector3& az, float hx, float hz,
-                  float& lx, float& lz)
-{
-    const Vector3 rel = Flat(p - center);
-    lx = Vector3::Dot(rel, ax);
-    lz = Vector3::Dot(rel, az);
-    const float dx = std::max(0.0f, std::abs(lx) - hx), dz = std::max(0.0f, std::abs(lz) - hz);
-    return std::sqrt(dx * dx + dz * dz);
-}
-}  // namespace
 
 void Pedestrians::Think(size_t index, float dt)
 {
@@ -245,14 +304,15 @@ void Pedestrians::Think(size_t index, float dt)
     float sideways = 0;  // to our right, metres
 
     const int cx = CellOf(p.x), cz = CellOf(p.z);
-    int seen[9];
+    const size_t mask = gridHead.size() - 1;
+    size_t seen[9];
     int seenCount = 0;
     for (int dz = -1; dz <= 1; ++dz)
         for (int dx = -1; dx <= 1; ++dx) {
-            const int b = Bucket(cx + dx, cz + dz);
-            if (std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
+            const size_t b = Bucket(cx + dx, cz + dz, mask);
+            if (gridStamp[b] != frameCount || std::find(seen, seen + seenCount, b) != seen + seenCount) continue;
             seen[seenCount++] = b;
-            for (int j = gridHead[static_cast<size_t>(b)]; j >= 0; j = gridNext[static_cast<size_t>(j)]) {
+            for (int j = gridHead[b]; j >= 0; j = gridNext[static_cast<size_t>(j)]) {
                 if (static_cast<size_t>(j) == index) continue;
                 const Walker& o = walkers[static_cast<size_t>(j)];
                 const Vector3 rel = Flat(o.position) - p;
@@ -275,7 +335,7 @@ void Pedestrians::Think(size_t index, float dt)
             }
         }
 
-    if (bus.present) {
+    if (bus.present && Flat(p - bus.center).SqrMagnitude() < bus.reach * bus.reach) {
         float lx, lz;
         const float d = BusDistance(p + fwd * 0.6f, bus.center, bus.axisX, bus.axisZ, bus.halfX, bus.halfZ, lx, lz);
         if (d < kBusMargin) {
@@ -384,7 +444,7 @@ void Pedestrians::Move(Walker& w, float dt)
         w.toCrossing -= step;
         if (w.toCrossing <= 0 && w.nextCrossing >= 0) {
             if (w.rng.Chance(kCrossChance)) {
-                Place(w);  // where the turn onto the crossing starts
+                Locate(w);  // where the turn onto the crossing starts
                 StartCrossing(w, w.nextCrossing, w.nextSide);
             } else {
                 NextCrossingAhead(w);
@@ -399,55 +459,87 @@ void Pedestrians::Move(Walker& w, float dt)
             w.speed = 0;
         }
         if (w.u >= w.uEnd) {
-            Place(w);
+            Locate(w);
             EndCrossing(w);
         }
     }
 
-    if (!bus.present) return;
-    // A bus on the pavement: out of its way, never through it.
+    if (!bus.present || Flat(w.position - bus.center).SqrMagnitude() > bus.reach * bus.reach) return;
+    // A bus on the pavement or the crossing: out of its way by the shortest way the walker may
+    // take (along its path, or sideways as far as the pavement goes), never through it.
     float lx, lz;
     const float reachX = bus.halfX + kBusMargin * 0.5f, reachZ = bus.halfZ + kBusMargin * 0.5f;
     if (BusDistance(w.position, bus.center, bus.axisX, bus.axisZ, reachX, reachZ, lx, lz) > 0) return;
-    const float pushX = reachX - std::abs(lx), pushZ = reachZ - std::abs(lz);
-    const Vector3 push = pushX < pushZ ? bus.axisX * (lx >= 0 ? 1.0f : -1.0f) : bus.axisZ * (lz >= 0 ? 1.0f : -1.0f);
-    const float amount = std::min(std::min(pushX, pushZ), kEscapeSpeed * dt);
+    auto exitAlong = [&](const Vector3& d) {
+        const float dx = Vector3::Dot(d, bus.axisX), dz = Vector3::Dot(d, bus.axisZ);
+        const float tx = std::abs(dx) > 1e-4f ? (reachX - (dx > 0 ? lx : -lx)) / std::abs(dx) : 1e9f;
+        const float tz = std::abs(dz) > 1e-4f ? (reachZ - (dz > 0 ? lz : -lz)) / std::abs(dz) : 1e9f;
+        return std::min(tx, tz);
+    };
+    Vector3 along, side;
+    float sideRoom[2];  // how far the walker may step to +side and to -side
     if (w.stage == Stage::Walking) {
         const LoopPose pose = Sample(net.loops[static_cast<size_t>(w.loop)], w.s, w.segment);
-        w.s = Wrap(w.s + Vector3::Dot(push, pose.forward) * amount, net.loops[static_cast<size_t>(w.loop)].length);
-        w.lat = std::clamp(w.lat + Vector3::Dot(push, pose.outward) * amount, -net.halfBand, net.halfBand);
+        along = pose.forward;
+        side = pose.outward;
+        sideRoom[0] = net.halfBand - w.lat;
+        sideRoom[1] = net.halfBand + w.lat;
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
-        const Vector3 out = w.from == 0 ? c.across : -c.across;
-        w.u += Vector3::Dot(push, out) * amount;
-        w.v += Vector3::Dot(push, RightOf(c.across)) * amount;
+        along = w.from == 0 ? c.across : -c.across;
+        side = RightOf(c.across);
+        sideRoom[0] = c.halfWidth - w.v;
+        sideRoom[1] = c.halfWidth + w.v;
+    }
+    struct Way {
+        float along, side, distance;
+    };
+    Way best{0, 0, 1e9f};
+    for (const Way way : {Way{1, 0, exitAlong(along)}, Way{-1, 0, exitAlong(-along)}, Way{0, 1, exitAlong(side)},
+                          Way{0, -1, exitAlong(-side)}}) {
+        if (way.side > 0 && way.distance > sideRoom[0]) continue;
+        if (way.side < 0 && way.distance > sideRoom[1]) continue;
+        if (way.distance < best.distance) best = way;
+    }
+    const float amount = std::min(best.distance, kEscapeSpeed * dt);
+    if (w.stage == Stage::Walking) {
+        const WalkLoop& loop = net.loops[static_cast<size_t>(w.loop)];
+        w.s = Wrap(w.s + best.along * amount, loop.length);
+        w.lat = std::clamp(w.lat + best.side * amount, -net.halfBand, net.halfBand);
+        w.toCrossing -= best.along * amount * static_cast<float>(w.dir);
+    } else {
+        // Not back into the buildings behind the start kerb.
+        w.u = std::max(w.u + best.along * amount, -net.halfBand * 1.5f);
+        w.v += best.side * amount;
     }
 }
 
-void Pedestrians::Place(Walker& w)
+void Pedestrians::Locate(Walker& w) const
 {
     const WalkNetwork& net = Network();
-    const float dt = std::max(engine::Time::delta, 0.0f);
-    Vector3 goingTo;
     if (w.stage == Stage::Walking) {
         const LoopPose pose = Sample(net.loops[static_cast<size_t>(w.loop)], w.s, w.segment);
         w.position = pose.point + pose.outward * w.lat;
-        goingTo = pose.forward * static_cast<float>(w.dir);
+        w.goingTo = pose.forward * static_cast<float>(w.dir);
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
         const Vector3 out = w.from == 0 ? c.across : -c.across;
         w.position = c.kerb[w.from] + out * w.u + RightOf(c.across) * w.v;
         w.position.y = 0;
-        goingTo = out;
+        w.goingTo = out;
     }
-    if (w.speed > 0.05f) w.heading = Vector3::Lerp(w.heading, goingTo, std::min(1.0f, kTurnRate * dt)).Normalized();
-    if (w.heading.SqrMagnitude() < 1e-6f) w.heading = goingTo;
+}
 
-    const bool walking = w.speed > 0.15f;
+void Pedestrians::Show(Walker& w, const Vector3& shown, float dt)
+{
+    if (w.speed > 0.05f) w.heading = Vector3::Lerp(w.heading, w.goingTo, std::min(1.0f, kTurnRate * dt)).Normalized();
+    if (w.heading.SqrMagnitude() < 1e-6f) w.heading = w.goingTo;
+    w.shown = shown;
     engine::SceneObject* body = w.body.Get();
     if (!body) return;
-    body->transform.localPosition = w.position;
+    body->transform.localPosition = shown;
     body->transform.localRotation = Facing(w.heading);
+    const bool walking = w.speed > 0.15f;
     if (walking != w.walking) {
         w.walking = walking;
         if (auto* animator = body->GetComponent<engine::Animator>()) animator->SetBool("IsWalk", walking);

@@ -48,8 +48,15 @@ public:
     const WalkNetwork& Network() const;
 
 private:
+    // Near the bus a walker steps every frame. Farther away it steps ahead every few frames, and
+    // its figure glides to that place over the frames in between.
+    enum class Step : std::uint8_t { Full, Ahead, Glide };
+
     struct Walker {
         engine::Handle<engine::SceneObject> body;
+        Step step = Step::Full;
+        int window = 0;  // glide frames still to go
+        engine::Vector3 glideFrom, shown, goingTo;
         engine::Random rng;
         Stage stage = Stage::Walking;
         bool walking = false;     // what the figure's animator was last told
@@ -77,6 +84,7 @@ private:
         bool present = false;
         engine::Vector3 center, axisX, axisZ, velocity;
         float halfX = 0, halfZ = 0;
+        float reach = 0;  // beyond this from the centre nothing can touch it
     };
 
     void Spawn(int n, std::uint64_t streamSeed);
@@ -84,7 +92,9 @@ private:
     void BuildGrid();
     void Think(size_t index, float dt);
     void Move(Walker& w, float dt);
-    void Place(Walker& w);
+    void Locate(Walker& w) const;  // position and way from the walker's state
+    void Show(Walker& w, const engine::Vector3& shown, float dt);
+    void ShowGlide(Walker& w, float t);
     void NextCrossingAhead(Walker& w) const;
     bool RoadClear(const Crossing& c, int from) const;
     void StartCrossing(Walker& w, int crossing, int from);
@@ -94,6 +104,8 @@ private:
     std::vector<std::uint16_t> onCrossing;  // per crossing: walkers on its roadway
     // A hashed grid of walker positions, rebuilt each frame into storage kept between frames.
     std::vector<int> gridHead, gridNext;
+    std::vector<std::uint64_t> gridStamp;
+    mutable const WalkNetwork* resolved = nullptr;  // network, or the game town's
     BusBox bus;
     engine::Vector3 lastBusCenter;
     bool hadBus = false;

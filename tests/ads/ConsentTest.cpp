@@ -56,12 +56,6 @@ protected:
         ASSERT_TRUE(o->GetComponent<Button>()->Click()) << path << " is not clickable";
         Frames(1, kFrame);
     }
-    bool Active(const std::string& path)
-    {
-        SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->activeInHierarchy();
-    }
     static std::vector<std::string> CallsSince(size_t from)
     {
         std::vector<std::string> out;

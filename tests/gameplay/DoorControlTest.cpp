@@ -2,11 +2,11 @@
 // and the door button (key O) lets them in; left off, boarding is as it always was.
 #include <gtest/gtest.h>
 
-#include "MissionScene.h"
 #include "core/AppConstants.h"
 #include "gameplay/BusDoors.h"
 #include "platform/Input.h"
 #include "scenes/DoorControls.h"
+#include "support/MissionFixture.h"
 
 using namespace engine;
 

@@ -51,16 +51,9 @@ protected:
         gm.mode = difficulty;
         Frames(1, kFrame);
         // Game time stands still under the first run's instructions until a player closes them.
-        if (readInstructions)
-            if (SceneObject* ok = scene().Find("Canvas/GamePlay/Instructions/OkButton"); ok && ok->activeInHierarchy())
-                ok->GetComponent<engine::Button>()->Click();
+        if (readInstructions) CloseInstructions();
     }
     bool readInstructions = true;
-    bool Shown(const std::string& path)
-    {
-        SceneObject* o = scene().Find(path);
-        return o && o->activeInHierarchy();
-    }
     GameController& controller() { return *scene().FindFirst<GameController>(); }
     SceneObject& Bus(int n) { return *scene().Find("Vehicles/Bus" + std::to_string(n)); }
     int ActiveLevels()
@@ -231,8 +224,8 @@ TEST_P(ClockTest, FirstFrameShowsTheChosenLevelsFullTimeAndAFreeRideNoClock)
     const auto [mode, number] = GetParam();
     Start(GAME_STATUS::GAME_PLAY, mode, number, 1);
     const bool freeRide = mode == GAME_MODE::FREE_RIDE;
-    EXPECT_EQ(Shown("Canvas/GamePlay/Countdown"), !freeRide);
-    EXPECT_EQ(Shown("Canvas/GamePlay/ClockBackground"), !freeRide);
+    EXPECT_EQ(Active("Canvas/GamePlay/Countdown"), !freeRide);
+    EXPECT_EQ(Active("Canvas/GamePlay/ClockBackground"), !freeRide);
     const std::string body = scene().Find("Canvas/GamePlay/Instructions/Body")->GetComponent<engine::Text>()->text;
     EXPECT_EQ(body.find("free ride") != std::string::npos, freeRide) << body;
     EXPECT_EQ(body.find("passengers board") != std::string::npos, !freeRide) << body;
@@ -252,7 +245,7 @@ TEST_F(GameControllerTest, InstructionsFreezeTheClockAndTheBusUntilClosed)
 {
     readInstructions = false;
     Start(GAME_STATUS::GAME_PLAY, GAME_MODE::LEVELS, 1, 1);
-    ASSERT_TRUE(Shown("Canvas/GamePlay/Instructions"));
+    ASSERT_TRUE(Active("Canvas/GamePlay/Instructions"));
     const float full = controller().levels[0]->LevelTime;
     const Vector3 at = Bus(1).transform.position();
     engine::VehicleInputs::gas = true;  // a finger on the pedal under the panel

@@ -1,9 +1,9 @@
 // The HUD on the real frame screens: coin label, instructions, refill, reminder, danger flash.
 #include <gtest/gtest.h>
 
-#include "MissionScene.h"
 #include "core/AppConstants.h"
 #include "platform/Preferences.h"
+#include "support/MissionFixture.h"
 
 using namespace engine;
 

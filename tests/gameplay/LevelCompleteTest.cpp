@@ -1,10 +1,10 @@
 // The results screen: what it stores, how it shows the stars, and Next.
 #include <gtest/gtest.h>
 
-#include "MissionScene.h"
 #include "core/AppConstants.h"
 #include "core/InitPreferences.h"
 #include "platform/Preferences.h"
+#include "support/MissionFixture.h"
 
 using namespace engine;
 using engine::Preferences;

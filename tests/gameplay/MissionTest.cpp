@@ -2,9 +2,9 @@
 // and the ways it fails.
 #include <gtest/gtest.h>
 
-#include "MissionScene.h"
 #include "core/AppConstants.h"
 #include "platform/Preferences.h"
+#include "support/MissionFixture.h"
 
 using namespace engine;
 

@@ -55,12 +55,6 @@ protected:
         Frames(1, kFrame);
     }
     void Settle() { Frames(5, kFrame); }  // past any 0.5 s slide
-    bool Active(const std::string& path)
-    {
-        SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->activeInHierarchy();
-    }
     static std::string Level(int n) { return "Canvas/LevelSelection/Strip/" + std::to_string(n); }
     SCREEN_NAME Screen() { return GameManager::UI->CurrentScreen; }
     void OpenShowcase()

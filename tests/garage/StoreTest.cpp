@@ -69,12 +69,6 @@ protected:
         return o ? o->GetComponent<Button>() : nullptr;
     }
     void Settle() { Frames(5, kFrame); }
-    bool Active(const std::string& path)
-    {
-        SceneObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->activeInHierarchy();
-    }
     static std::string In(const std::string& child) { return std::string(kStore) + "/" + child; }
     GunStoreManager& Store() { return *scene().Find(kStore)->GetComponent<GunStoreManager>(); }
     // The panel as it shows the bus on display: owned (equip) or for sale (buy, lock, price).

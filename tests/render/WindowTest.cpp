@@ -350,6 +350,16 @@ protected:
         WindowFixture::TearDown();
         GameManager::ResetClassFieldsForTests();
     }
+    // The first run's instructions hold game time still: closed with the mouse when they show.
+    // The gameplay scene must have them; a renamed button fails here rather than later.
+    void CloseInstructions()
+    {
+        engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton");
+        ASSERT_NE(ok, nullptr) << "the gameplay scene has no Canvas/GamePlay/Instructions/OkButton";
+        if (!ok->activeInHierarchy()) return;
+        ClickCanvas(ok->GetComponent<engine::UiRect>()->CanvasRect().Center());
+        ASSERT_FALSE(ok->activeInHierarchy()) << "a click on the instructions' OK did not close them";
+    }
 };
 
 TEST_F(GameWindowTest, MainMenuPlayButtonIsDrawnAndClickable)
@@ -380,8 +390,7 @@ TEST_F(GameWindowTest, LevelOneShowsTheBusTheCountdownAndTheArrow)
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     eng->RequestLoad(eng->IndexOf("GamePlay"));
     Frames(2);
-    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
-        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    CloseInstructions();
     Frames(90);
     engine::Scene& scene = eng->ActiveScene();
     auto* vehicle = scene.FindFirst<engine::VehicleController>();
@@ -512,8 +521,7 @@ TEST_F(GameWindowTest, EscapePausesADriveAndTheDrivingControlsGoAway)
     eng->RequestLoad(eng->IndexOf("GamePlay"));
     Frames(30);
     ASSERT_NE(eng->ActiveScene().FindFirst<engine::VehicleController>(), nullptr) << "the gameplay scene has no vehicle";
-    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
-        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    CloseInstructions();
     Frames(2);
     // The gas pedal works with the mouse while driving.
     PushMouse(SDL_MOUSEMOTION, render::DrivingControls::kGas.Center());
@@ -543,8 +551,7 @@ TEST_F(GameWindowTest, ArrowKeysDriveAndASecondEscapeResumes)
     Frames(30);
     auto* vehicle = eng->ActiveScene().FindFirst<engine::VehicleController>();
     ASSERT_NE(vehicle, nullptr) << "the gameplay scene has no vehicle";
-    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
-        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    CloseInstructions();
     Frames(2);
 
     PushKey(SDL_SCANCODE_UP, true);
@@ -592,8 +599,7 @@ TEST_F(GameWindowTest, LosingTheFocusPausesADriveOnceAndDoesNothingOnTheMenu)
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     eng->RequestLoad(eng->IndexOf("GamePlay"));
     Frames(30);
-    if (engine::SceneObject* ok = eng->ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
-        if (ok->activeInHierarchy()) ok->GetComponent<engine::Button>()->Click();
+    CloseInstructions();
     Frames(2);
     ASSERT_EQ(GameManager::Instance().gameStatus, GAME_STATUS::GAME_PLAY);
     ASSERT_GT(engine::Time::scale, 0.0f);

@@ -11,7 +11,8 @@
 #include "scenes/Pedestrians.h"
 #include "scenes/Town.h"
 #include "scenes/Walkways.h"
-#include "support/GameFixture.h"
+#include "scenes/GameContent.h"
+#include "support/GameplaySceneFixture.h"
 
 using engine::Vector3;
 
@@ -126,10 +127,12 @@ protected:
         people = scene().FindFirst<Pedestrians>();
         ASSERT_NE(people, nullptr);
     }
+    // Where the figures stand, as drawn.
     std::vector<Vector3> Positions() const
     {
         std::vector<Vector3> out;
-        for (int i = 0; i < people->walkerCount(); ++i) out.push_back(people->WalkerPosition(i));
+        const engine::Transform& group = people->object().transform;
+        for (int i = 0; i < group.childCount(); ++i) out.push_back(group.GetChild(i)->position());
         return out;
     }
 };
@@ -146,8 +149,9 @@ TEST_F(PedestriansTest, StayOnPavementsAndCrossingsOverAMinute)
     std::vector<bool> wasCrossing(200, false);
     for (int frame = 0; frame < 60 * 64; ++frame) {
         Frames(1, kFrame);
+        const std::vector<Vector3> shown = Positions();
         for (int i = 0; i < people->walkerCount(); ++i) {
-            const Vector3 p = people->WalkerPosition(i);
+            const Vector3 p = shown[static_cast<size_t>(i)];
             ASSERT_TRUE(town.Contains(p));
             if (town.roads.DistanceToRoad(p) < roadHalf + kBodyRadius) {
                 ++onRoad;
@@ -180,4 +184,89 @@ TEST_F(PedestriansTest, TheSameSeedReplaysAndAnotherSeedDiffers)
         if (Flat(first[i] - other[i]).Magnitude() > 1) ++differ;
     }
     EXPECT_GT(differ, 90);
+}
+
+// A bus driven to and fro along a straight stretch of pavement into the people walking it (as a
+// careless driver mounts the kerb), with the near/far line close by so walkers cross it as the bus
+// comes and goes.
+TEST_F(PedestriansTest, StepAsideForABusOnThePavementAndNeverJump)
+{
+    // One block's pavement on its own; it starts in the middle of its longest side.
+    WalkNetwork block;
+    const WalkNetwork& town = GameWalkways();
+    for (const WalkLoop& loop : town.loops)
+        if (loop.length > 300 && loop.length < 600) {
+            block.loops.push_back(loop);
+            break;
+        }
+    ASSERT_EQ(block.loops.size(), 1u);
+    block.loops[0].crossings.clear();
+    const WalkLoop& loop = block.loops[0];
+
+    const Vector3 busSize{2.5f, 3.0f, 12.0f};
+    Boot({[&](engine::Scene& s) {
+        AddGameManager(s);
+        engine::SceneObject& bus = s.CreateObject("Bus");
+        bus.AddComponent<Player>();
+        s.CreateObject("Body", &bus).AddComponent<engine::BoxCollider>(busSize, Vector3(0, 1.5f, 0));
+        auto& p = s.CreateObject("Pedestrians").AddComponent<Pedestrians>();
+        p.network = &block;
+        p.count = 60;
+        p.nearDistance = 25;
+    }});
+    people = scene().FindFirst<Pedestrians>();
+    engine::SceneObject* bus = scene().Find("Bus");
+    ASSERT_NE(bus, nullptr);
+    int segment = 0;
+    auto placeBus = [&](float s) {
+        const LoopPose at = Sample(loop, s, segment);
+        bus->transform.localPosition = at.point;
+        bus->transform.localRotation = engine::Quaternion::LookRotation(at.forward);
+    };
+    placeBus(0);
+    Frames(1, kFrame);
+    ASSERT_EQ(people->walkerCount(), 60);
+
+    constexpr float kBusSpeed = 2.5f;  // m/s, a crawl along the footway
+    constexpr float kStretch = 30;     // metres either way of the start
+    std::vector<Vector3> before = Positions();
+    float maxStep = 0;
+    for (int frame = 1; frame <= 60 * 64; ++frame) {
+        const float travelled = kBusSpeed * kFrame * static_cast<float>(frame);
+        placeBus(std::abs(std::fmod(travelled + kStretch, 4 * kStretch) - 2 * kStretch) - kStretch);
+        Frames(1, kFrame);
+        const std::vector<Vector3> now = Positions();
+        const Vector3 c = bus->transform.position();
+        const Vector3 ax = bus->transform.right(), az = bus->transform.forward();
+        for (size_t i = 0; i < now.size(); ++i) {
+            const float step = Flat(now[i] - before[i]).Magnitude();
+            maxStep = std::max(maxStep, step);
+            ASSERT_LT(step, 0.1f) << "walker " << i << " jumped at frame " << frame;
+            // Nobody is inside the bus's footprint.
+            const Vector3 rel = Flat(now[i] - c);
+            const bool inside = std::abs(Vector3::Dot(rel, ax)) < busSize.x * 0.5f &&
+                                std::abs(Vector3::Dot(rel, az)) < busSize.z * 0.5f;
+            ASSERT_FALSE(inside) << "walker " << i << " under the bus at frame " << frame;
+        }
+        before = now;
+    }
+    EXPECT_GT(maxStep, 0.01f);
+}
+
+class PedestriansSceneTest : public GameplaySceneFixture {};
+
+TEST_F(PedestriansSceneTest, TheGameplaySceneWalksEachLevelsCountAndDrawsTheCrossings)
+{
+    GameManager& gm = GameManager::Instance();
+    gm.gameStatus = GAME_STATUS::GAME_PLAY;
+    gm.GameMode = GAME_MODE::LEVELS;
+    gm.currentLevel = 3;
+    Frames(2, kFrame);
+    auto* walkers = scene().FindFirst<Pedestrians>();
+    ASSERT_NE(walkers, nullptr);
+    EXPECT_EQ(walkers->walkerCount(), GameContent::Current()->levels[2].pedestrians);
+    EXPECT_EQ(static_cast<int>(scene().FindAllWithTag("Pedestrian").size()), walkers->walkerCount());
+    engine::SceneObject* zebras = scene().Find("Crossings");
+    ASSERT_NE(zebras, nullptr);
+    EXPECT_EQ(zebras->transform.childCount(), static_cast<int>(GameWalkways().crossings.size()));
 }

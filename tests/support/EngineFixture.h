@@ -49,6 +49,21 @@ protected:
         return -1;
     }
     engine::Scene& scene() { return engine->ActiveScene(); }
+    // Whether the object at path shows. A missing object fails the test rather than reading as
+    // hidden: a renamed panel must not pass for a closed one.
+    bool Active(const std::string& path)
+    {
+        engine::SceneObject* o = scene().Find(path);
+        EXPECT_NE(o, nullptr) << "no object at " << path;
+        return o && o->activeInHierarchy();
+    }
+    std::string Label(const std::string& path)
+    {
+        engine::SceneObject* o = scene().Find(path);
+        engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
+        EXPECT_NE(t, nullptr) << "no label at " << path;
+        return t ? t->text : "";
+    }
     // A press and release at the centre of the button at path, the way a finger clicks it: false
     // when there is no such button or it did not take the click (covered, disabled, inactive).
     bool PressAndRelease(const std::string& path)

@@ -33,4 +33,11 @@ protected:
         return gm;
     }
     static int Clicks() { return engine::Audio::PlayCount("click"); }
+    // The first run's instructions hold game time still until a player closes them: closed here as
+    // a finger would, when they show. The gameplay scene must have them.
+    void CloseInstructions()
+    {
+        if (Active("Canvas/GamePlay/Instructions"))
+            EXPECT_TRUE(PressAndRelease("Canvas/GamePlay/Instructions/OkButton")) << "the instructions' OK is not clickable";
+    }
 };

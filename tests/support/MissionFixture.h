@@ -104,7 +104,7 @@ protected:
         engine::Vibration::ResetCount();
         Frames(1, kFrame);
         // The instructions hold game time still until they are read, as a player would read them.
-        if (dismissInstructions && Active("Canvas/GamePlay/Instructions")) Click("Canvas/GamePlay/Instructions/OkButton");
+        if (dismissInstructions) CloseInstructions();
     }
     bool dismissInstructions = true;
 
@@ -119,18 +119,7 @@ protected:
     Timer& timer() { return *GameManager::TIMER.Get(); }
     UIManager& ui() { return *GameManager::UI.Get(); }
     engine::SceneObject* Find(const std::string& path) { return scene().Find(path); }
-    bool Active(const std::string& path)
-    {
-        engine::SceneObject* o = Find(path);
-        return o && o->activeInHierarchy();
-    }
     bool Click(const std::string& path) { return PressAndRelease(path); }
-    std::string Label(const std::string& path)
-    {
-        engine::SceneObject* o = Find(path);
-        engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "(no label at " + path + ")";
-    }
     // The vehicle meets the trigger or passenger of this object, as the physics world reports it.
     void Enter(engine::SceneObject& other)
     {
