@@ -1,6 +1,8 @@
 // The gameplay scene under load: the largest level with its bus driving, every passenger walking,
 // its street props and parking bay out, headless; /0 without fires, /100 with a hundred fires
-// burning (copies of the damage bar's fire template, as a long run of knocks leaves them).
+// burning (copies of the damage bar's fire template, as a long run of knocks leaves them). The
+// town's pedestrians are taken out (the bare world has no counterpart for them), except in
+// GameplayFrame/0/1, which keeps the level's own and shows what they add.
 //   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us)
 //   EngineVersusBare  the same frames against the same bodies and agents in a bare Bullet world and
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
@@ -50,6 +52,7 @@
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
+#include "scenes/Pedestrians.h"
 #include "scenes/StreetProps.h"
 #include "scenes/Town.h"
 
@@ -125,7 +128,7 @@ void LightFires(engine::Scene& scene, const Vector3& around, int count)
     }
 }
 
-LoadedMission LoadMission(int fires = 0)
+LoadedMission LoadMission(int fires = 0, bool townPeople = false)
 {
     LoadedMission m;
     const int levelNumber = LargestLevel();
@@ -160,6 +163,7 @@ LoadedMission LoadMission(int fires = 0)
     if (engine::SceneObject* ok = scene.Find("Canvas/GamePlay/Instructions/OkButton"))
         if (auto* button = ok->GetComponent<engine::Button>()) button->Click();
     LightFires(scene, m.bus->transform().position(), fires);
+    if (Pedestrians* people = scene.FindFirst<Pedestrians>(); people && !townPeople) people->Populate(0);
     m.engine->Step(kFrame);  // the fires' first frame starts them
     return m;
 }
@@ -501,7 +505,7 @@ void GameplayFrame(benchmark::State& state)
 {
     Quiet();
     if (!LoadContent()) return state.SkipWithError("content");
-    LoadedMission m = LoadMission(static_cast<int>(state.range(0)));
+    LoadedMission m = LoadMission(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<double> micros;
     for (auto _ : state) {
         Drive(*m.bus, engine::Time::now);
@@ -513,6 +517,8 @@ void GameplayFrame(benchmark::State& state)
     state.counters["median_us"] = MedianMicros(micros);
     state.counters["p95_us"] = engine::Percentile(micros, 0.95);
     state.counters["walkers"] = static_cast<double>(m.walkers.size());
+    if (const Pedestrians* people = m.engine->ActiveScene().FindFirst<Pedestrians>())
+        state.counters["pedestrians"] = people->walkerCount();
     if (auto* physics = m.engine->ActiveScene().FindSystem<engine::PhysicsWorld>())
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());
     state.counters["objects"] = static_cast<double>(m.engine->ActiveScene().ObjectCount());
@@ -596,7 +602,7 @@ void SceneLoad(benchmark::State& state)
 
 // 3600 frames: a minute of play, so the bus goes through several forward and reverse runs and
 // every walker turns round many times.
-BENCHMARK(GameplayFrame)->Arg(0)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GameplayFrame)->Args({0, 0})->Args({100, 0})->Args({0, 1})->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineVersusBare)->Arg(0)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FiresAlone)->Arg(100)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SceneLoad)->Iterations(10)->Unit(benchmark::kMillisecond);

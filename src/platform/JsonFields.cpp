@@ -27,6 +27,20 @@ std::string Number(double v)
     return s.str();
 }
 
+bool HexColor(const std::string& text, Color& out)
+{
+    if (text.size() != 7 || text[0] != '#') return false;
+    unsigned value = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        const char c = text[i];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        value = value * 16 + static_cast<unsigned>(d);
+    }
+    out = Color::Hex(value);
+    return true;
+}
+
 std::string Parse(std::string_view text, std::string_view file, Json& out)
 {
     try {

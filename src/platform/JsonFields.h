@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Color.h"
+
 namespace engine::json {
 
 using Json = nlohmann::json;
@@ -15,6 +17,9 @@ using Json = nlohmann::json;
 std::string Shown(const Json& v);
 std::string TypeOf(const Json& v);  // "a number", "an array", ...
 std::string Number(double v);       // shortest readable form
+
+// "#rrggbb" (either case) as a colour; false, leaving out alone, for anything else.
+bool HexColor(const std::string& text, Color& out);
 
 // Parses a whole document; on failure returns "FILE: not valid JSON: ..." and leaves out alone.
 std::string Parse(std::string_view text, std::string_view file, Json& out);

@@ -1,4 +1,4 @@
-// The scene's physics world: Bullet objects for the components, the fixed step, trigger pairs.
+// The scene's physics world: Bullet objects for the components, the fixed step, ray casts.
 //
 // Index
 //   --- Setup ---
@@ -6,13 +6,12 @@
 //   --- Structure ---           which collider belongs to which body; compound rebuilds
 //   --- Body settings ---
 //   --- The step ---
-//   --- Trigger bookkeeping ---
 //   --- Queries ---
+// The trigger pairs and their calls are in PhysicsTriggers.cpp.
 #include "platform/Physics.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -23,26 +22,8 @@
 namespace engine {
 
 namespace {
-// Broadphase groups. Kinematic and static things never need contacts with each other. Triggers
-// pair with everything solid in the broadphase, so the pair cache holds their candidates, but they
-// take no part in the step (SkipTriggerPairs): their overlaps are looked up after it.
-constexpr int kDynamicGroup = 1;
-constexpr int kStaticGroup = 2;
-constexpr int kKinematicGroup = 4;
-constexpr int kTriggerGroup = 16;
-constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kTriggerGroup;
-constexpr int kStaticMask = kDynamicGroup | kTriggerGroup;
-constexpr int kKinematicMask = kDynamicGroup | kTriggerGroup;
-constexpr int kTriggerMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
 constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
 constexpr float kMinMass = 1.0e-3f;
-
-PhysicsRecord* RecordOf(const btCollisionObject* o)
-{
-    return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
-}
-
-bool IsTrigger(const btCollisionObject* o) { return o->getBroadphaseHandle()->m_collisionFilterGroup == kTriggerGroup; }
 
 // The step's narrow phase leaves trigger pairs alone: they raise no contacts, and what they
 // overlap is tested once, after the step, where the poses are final.
@@ -73,8 +54,6 @@ Vector3 AbsScale(const Transform& t)
     const Vector3 s = t.lossyScale();
     return {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
 }
-
-std::uint64_t PairKey(const ColliderRecord& a, const ColliderRecord& b) { return (a.id << 32) ^ b.id; }
 }  // namespace
 
 struct PhysicsWorld::Bullet {
@@ -83,19 +62,6 @@ struct PhysicsWorld::Bullet {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-};
-
-struct PhysicsWorld::TriggerPair {
-    std::shared_ptr<ColliderRecord> trigger, other;
-    std::uint64_t seenStep = 0;
-};
-
-enum class TriggerKind { Enter, Stay, Exit };
-
-struct PhysicsWorld::TriggerEvent {
-    TriggerKind kind;
-    std::shared_ptr<ColliderRecord> a, b;
-    bool bothSides = true;  // false: only a hears it (the other side is being destroyed)
 };
 
 // --- Setup ---
@@ -116,8 +82,6 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<B
     for (VehicleController* v : scene.FindAll<VehicleController>())
         if (!v->world && v->isActiveAndEnabled()) AddVehicle(*v);
 }
-
-size_t PhysicsWorld::triggerPairCount() const { return pairs.size(); }
 
 PhysicsWorld::~PhysicsWorld()
 {
@@ -183,26 +147,6 @@ void PhysicsWorld::RemoveCollider(Collider& collider)
     collider.world = nullptr;
     collider.record = nullptr;
     std::erase_if(colliders, [rec](const auto& c) { return c.get() == rec; });
-}
-
-void PhysicsWorld::ColliderDestroyed(Collider& collider)
-{
-    // Its pairs cannot wait for the next step: by then the collider is gone and there would be
-    // nothing to hand the other side. The other side hears its Exit now, the destroyed side nothing.
-    std::vector<TriggerEvent> events;
-    for (size_t i = 0; i < pairs.size();) {
-        TriggerPair& p = pairs[i];
-        const bool triggerGoes = p.trigger->collider.Get() == &collider;
-        const bool otherGoes = p.other->collider.Get() == &collider;
-        if (!triggerGoes && !otherGoes) {
-            ++i;
-            continue;
-        }
-        if (triggerGoes && !otherGoes) events.push_back({TriggerKind::Exit, p.other, p.trigger, false});
-        if (otherGoes && !triggerGoes) events.push_back({TriggerKind::Exit, p.trigger, p.other, false});
-        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    Dispatch(events);
 }
 
 void PhysicsWorld::AddBody(RigidBody& rb)
@@ -332,6 +276,9 @@ void PhysicsWorld::Resolve()
             owner = nullptr;
         }
         if (rec.trigger) {
+            // Its broadphase group says whether it rides a body (what it may meet): re-add it when that changed.
+            const int group = owner ? kBodyTriggerGroup : kTriggerGroup;
+            if (rec.object && rec.object->getBroadphaseHandle()->m_collisionFilterGroup != group) DropOwnObject(rec);
             rec.body = owner;
             EnsureOwnObject(rec);
         } else if (owner) {
@@ -362,7 +309,10 @@ void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
         obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         obj->setWorldTransform(ToBt(pose));
         obj->setUserPointer(&rec);
-        dynamics->addCollisionObject(obj.get(), kTriggerGroup, kTriggerMask);
+        if (rec.body)
+            dynamics->addCollisionObject(obj.get(), kBodyTriggerGroup, kBodyTriggerMask);
+        else
+            dynamics->addCollisionObject(obj.get(), kTriggerGroup, kTriggerMask);
         obj->forceActivationState(ISLAND_SLEEPING);  // its box is refreshed when it moves (SyncTriggerPoses)
         rec.object = std::move(obj);
     } else {
@@ -589,159 +539,6 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     for (VehicleController* v : vehicles)
         if (v->attachedBody) v->PostStep(fixedDelta);
     FindTriggerPairs();
-}
-
-// --- Trigger bookkeeping ---
-
-namespace {
-// The solid colliders that really overlap one trigger (contact points, not just boxes).
-struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self;
-    const ColliderRecord* trigger;
-    std::vector<ColliderRecord*> found;
-
-    TriggerContacts(const btCollisionObject* s, const ColliderRecord* t) : self(s), trigger(t) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const PhysicsRecord* r = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!r) return false;
-        if (r->kind == RecordKind::Body) {
-            const auto* b = static_cast<const BodyRecord*>(r);
-            return b != trigger->body && !b->built.empty();
-        }
-        const auto* c = static_cast<const ColliderRecord*>(r);
-        // Static against static raises nothing: a trigger with no body meets only bodies.
-        return c->registered && !c->trigger && trigger->body;
-    }
-
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override
-    {
-        if (cp.getDistance() > 0) return 0;
-        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-        // Compound children are one level below the object's own wrapper; meshes may add more.
-        const btCollisionObjectWrapper* w = other;
-        while (w->m_parent && w->m_parent->m_parent) w = w->m_parent;
-        PhysicsRecord* r = RecordOf(w->getCollisionObject());
-        ColliderRecord* hit = nullptr;
-        if (r && r->kind == RecordKind::Body) {
-            auto* b = static_cast<BodyRecord*>(r);
-            const int index = w->m_parent ? w->m_index : (b->built.size() == 1 ? 0 : -1);
-            if (index >= 0 && index < static_cast<int>(b->built.size())) hit = b->built[static_cast<size_t>(index)].get();
-        } else if (r) {
-            hit = static_cast<ColliderRecord*>(r);
-        }
-        if (hit && hit->registered && std::find(found.begin(), found.end(), hit) == found.end()) found.push_back(hit);
-        return 0;
-    }
-};
-}  // namespace
-
-void PhysicsWorld::FindTriggerPairs()
-{
-    std::unordered_map<std::uint64_t, size_t> known;
-    known.reserve(pairs.size());
-    for (size_t i = 0; i < pairs.size(); ++i) known[PairKey(*pairs[i].trigger, *pairs[i].other)] = i;
-
-    // Candidates from the broadphase's pair cache: it holds every pair whose bounds overlap (and
-    // a few that did until lately), kept up as things move, instead of a tree query per trigger.
-    std::unordered_map<const btCollisionObject*, std::vector<const btCollisionObject*>> nearby;
-    const btBroadphasePairArray& cached = dynamics->getPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < cached.size(); ++i) {
-        const auto* a = static_cast<const btCollisionObject*>(cached[i].m_pProxy0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(cached[i].m_pProxy1->m_clientObject);
-        if (IsTrigger(a)) nearby[a].push_back(b);
-        if (IsTrigger(b)) nearby[b].push_back(a);
-    }
-
-    std::vector<TriggerPair> started;
-    for (auto& ptr : colliders) {
-        if (!ptr->trigger || !ptr->object) continue;
-        const auto candidates = nearby.find(ptr->object.get());
-        if (candidates == nearby.end()) continue;
-        const btBroadphaseProxy* self = ptr->object->getBroadphaseHandle();
-        TriggerContacts contacts(ptr->object.get(), ptr.get());
-        for (const btCollisionObject* o : candidates->second) {
-            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-            if (!contacts.needsCollision(const_cast<btBroadphaseProxy*>(proxy)) ||
-                !TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
-                continue;
-            dynamics->contactPairTest(ptr->object.get(), const_cast<btCollisionObject*>(o), contacts);
-        }
-        // The cache keeps no useful order: the pairs start in the order the colliders came.
-        std::sort(contacts.found.begin(), contacts.found.end(),
-                  [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });
-        for (ColliderRecord* other : contacts.found) {
-            const auto it = known.find(PairKey(*ptr, *other));
-            if (it != known.end()) {
-                pairs[it->second].seenStep = steps;
-            } else if (std::none_of(started.begin(), started.end(),
-                                    [&](const TriggerPair& p) { return p.trigger == ptr && p.other.get() == other; })) {
-                started.push_back({ptr, other->shared_from_this(), steps});
-            }
-        }
-    }
-
-    std::vector<TriggerEvent> events;
-    std::vector<TriggerPair> kept;
-    kept.reserve(pairs.size() + started.size());
-    for (TriggerPair& p : pairs) {
-        if (p.seenStep == steps) {
-            events.push_back({TriggerKind::Stay, p.trigger, p.other});
-            kept.push_back(std::move(p));
-        } else {
-            events.push_back({TriggerKind::Exit, p.trigger, p.other});
-        }
-    }
-    for (TriggerPair& p : started) {
-        events.push_back({TriggerKind::Enter, p.trigger, p.other});
-        kept.push_back(std::move(p));
-    }
-    pairs = std::move(kept);
-    Dispatch(events);
-}
-
-namespace {
-// Every component of the side's object hears the call, and so does the object of the body the
-// side belongs to, when that is an ancestor: a behaviour on the bus root hears its body collider.
-void Deliver(TriggerKind kind, const ColliderRecord& side, const ColliderRecord& otherSide)
-{
-    if (!side.registered) return;
-    Collider* self = side.collider.Get();
-    Collider* other = otherSide.collider.Get();
-    if (!self || !other || !self->object().activeInHierarchy()) return;
-    if (kind != TriggerKind::Exit && !otherSide.registered) return;  // it left mid-dispatch: its Exit comes next step
-
-    std::vector<Handle<Component>> targets;
-    for (Component* c : self->object().GetComponents<Component>()) targets.emplace_back(c);
-    if (side.body)
-        if (RigidBody* rb = side.body->rigidBody.Get(); rb && &rb->object() != &self->object())
-            for (Component* c : rb->object().GetComponents<Component>()) targets.emplace_back(c);
-
-    for (const Handle<Component>& h : targets) {
-        if (!side.registered) return;
-        if (kind != TriggerKind::Exit && !otherSide.registered) return;
-        Component* target = h.Get();
-        if (!target || !target->isActiveAndEnabled()) continue;
-        switch (kind) {
-        case TriggerKind::Enter: target->OnTriggerEnter(*other); break;
-        case TriggerKind::Stay: target->OnTriggerStay(*other); break;
-        case TriggerKind::Exit: target->OnTriggerExit(*other); break;
-        }
-    }
-}
-}  // namespace
-
-void PhysicsWorld::Dispatch(std::vector<TriggerEvent>& events)
-{
-    // Callbacks may deactivate, disable or add anything (removals wait for the end of the frame):
-    // each delivery re-checks that both sides are still in the world. The records stay alive
-    // through the events' own references.
-    for (const TriggerEvent& e : events) {
-        Deliver(e.kind, *e.a, *e.b);
-        if (e.bothSides) Deliver(e.kind, *e.b, *e.a);
-    }
 }
 
 // --- Queries ---

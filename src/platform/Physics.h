@@ -27,6 +27,7 @@
 // destroyed collider goes (during the end-of-frame removal), while it can still be looked at.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -243,6 +244,7 @@ private:
     struct Bullet;
     struct TriggerPair;
     struct TriggerEvent;
+    struct TriggerCandidate;
 
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
@@ -276,6 +278,12 @@ private:
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<VehicleController*> vehicles;
     std::vector<TriggerPair> pairs;  // overlapping pairs, in the order they began
+    // FindTriggerPairs' working lists, kept between steps so that a step allocates nothing.
+    std::vector<TriggerCandidate> candidates;
+    std::vector<std::pair<std::uint64_t, size_t>> pairIndex;
+    std::vector<ColliderRecord*> touching;
+    std::vector<TriggerPair> keptPairs;
+    std::vector<TriggerEvent> stepEvents;
     bool structureDirty = false;
     std::uint64_t nextId = 1;
     std::uint64_t steps = 0;

@@ -37,6 +37,28 @@ struct Pose {
 
 inline btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
 
+// Broadphase groups. Kinematic and static things never need contacts with each other. Triggers
+// pair in the broadphase with what they can meet, so the pair cache holds their candidates, but
+// they take no part in the step: their overlaps are looked up after it. A trigger with no body
+// meets bodies only, so it stays out of the statics' pairs altogether: a cone by the road would
+// otherwise pair with every mesh of the town, and the pair cache would carry all of those.
+constexpr int kDynamicGroup = 1;
+constexpr int kStaticGroup = 2;
+constexpr int kKinematicGroup = 4;
+constexpr int kTriggerGroup = 16;      // a trigger with no body
+constexpr int kBodyTriggerGroup = 32;  // a trigger riding a body
+constexpr int kAnyTriggerGroup = kTriggerGroup | kBodyTriggerGroup;
+constexpr int kDynamicMask = kDynamicGroup | kStaticGroup | kKinematicGroup | kAnyTriggerGroup;
+constexpr int kStaticMask = kDynamicGroup | kBodyTriggerGroup;
+constexpr int kKinematicMask = kDynamicGroup | kAnyTriggerGroup;
+constexpr int kTriggerMask = kDynamicGroup | kKinematicGroup;
+constexpr int kBodyTriggerMask = kDynamicGroup | kStaticGroup | kKinematicGroup;
+
+inline bool IsTrigger(const btCollisionObject* o)
+{
+    return (o->getBroadphaseHandle()->m_collisionFilterGroup & kAnyTriggerGroup) != 0;
+}
+
 // What a Bullet object's user pointer points at. The records belong to the world and outlive the
 // Bullet objects they describe; the components they stand for are reached through handles only.
 enum class RecordKind { Collider, Body };
@@ -44,6 +66,11 @@ struct PhysicsRecord {
     explicit PhysicsRecord(RecordKind k) : kind(k) {}
     RecordKind kind;
 };
+
+inline PhysicsRecord* RecordOf(const btCollisionObject* o)
+{
+    return o ? static_cast<PhysicsRecord*>(o->getUserPointer()) : nullptr;
+}
 
 struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderRecord> {
     ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
@@ -82,6 +109,25 @@ struct BodyRecord : PhysicsRecord {
     Vector3 centerOfMass;
     Pose written;  // the object's pose as we last left it; anything else is a teleport
     std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
+};
+
+struct PhysicsWorld::TriggerPair {
+    std::shared_ptr<ColliderRecord> trigger, other;
+    std::uint64_t seenStep = 0;
+};
+
+enum class TriggerKind { Enter, Stay, Exit };
+
+struct PhysicsWorld::TriggerEvent {
+    TriggerKind kind;
+    std::shared_ptr<ColliderRecord> a, b;
+    bool bothSides = true;  // false: only a hears it (the other side is being destroyed)
+};
+
+// A trigger and something solid whose boxes meet, from the broadphase's pair cache.
+struct PhysicsWorld::TriggerCandidate {
+    ColliderRecord* trigger;
+    const btCollisionObject* other;
 };
 
 // Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never

@@ -173,20 +173,6 @@ const std::set<std::string> kKnownFields = {
     "doors"};
 const std::set<std::string> kWheelFields = {"name", "position", "steer", "drive", "handbrake"};
 
-bool ParseColor(const std::string& text, Color& out)
-{
-    if (text.size() != 7 || text[0] != '#') return false;
-    unsigned value = 0;
-    for (size_t i = 1; i < 7; ++i) {
-        const char c = text[i];
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) return false;
-        value = value * 16 + static_cast<unsigned>(d);
-    }
-    out = Color::Hex(value);
-    return true;
-}
-
 std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSettings& v)
 {
     using Range = EntryReader::Range;
@@ -196,7 +182,7 @@ std::string ReadEntry(const Json& entry, const std::string& prefix, VehicleSetti
 
     std::string colorText;
     r.String(entry, "color", "color", colorText);
-    if (r.ok() && !ParseColor(colorText, v.color)) r.Fail("color", "must be \"#rrggbb\", got \"" + colorText + "\"");
+    if (r.ok() && !json::HexColor(colorText, v.color)) r.Fail("color", "must be \"#rrggbb\", got \"" + colorText + "\"");
 
     r.Quantity("massKg", v.massKg, kMass);
     r.Vector("chassisSize", v.chassisSize, true);

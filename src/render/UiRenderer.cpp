@@ -90,23 +90,17 @@ ImU32 ToImColor(const engine::Color& c, float alphaScale)
     return IM_COL32(byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaScale));
 }
 
-void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::string& text, const WindowRect& rect,
-                    engine::Text::Align align, ImU32 color)
+TextLayout LayOutText(ImFont* font, float pixelSize, const std::string& text, const WindowRect& rect,
+                      engine::Text::Align align)
 {
-    if (text.empty() || pixelSize < 1 || (color >> IM_COL32_A_SHIFT) == 0) return;
+    TextLayout out;
+    if (text.empty() || pixelSize < 1) return out;
     const float scale = pixelSize / font->FontSize;
     const float wrapWidth = std::max(rect.width, pixelSize);
     // Split into lines: explicit breaks first, then words wrapped to the rect's width.
-    struct Line {
-        const char* begin;
-        const char* end;
-        float width;
-    };
-    Line lines[64];
-    int count = 0;
     const char* s = text.c_str();
     const char* const textEnd = s + text.size();
-    while (s < textEnd && count < 64) {
+    while (s < textEnd && out.count < static_cast<int>(out.lines.size())) {
         const char* lineEnd = font->CalcWordWrapPositionA(scale, s, textEnd, wrapWidth);
         if (lineEnd == s) lineEnd = s + 1;  // a word wider than the rect: break inside it
         const char* nl = std::find(s, lineEnd, '\n');
@@ -114,18 +108,44 @@ void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::
         const char* trimmed = lineEnd;
         while (trimmed > s && (trimmed[-1] == ' ')) --trimmed;
         const float w = font->CalcTextSizeA(pixelSize, FLT_MAX, 0, s, trimmed).x;
-        lines[count++] = {s, trimmed, w};
+        out.lines[static_cast<size_t>(out.count++)] = {s, trimmed, 0, 0, w};
         s = lineEnd;
         if (s < textEnd && (*s == '\n' || *s == ' ')) ++s;
         while (s < textEnd && *s == ' ') ++s;
     }
     const float lineHeight = pixelSize * 1.1f;
-    float y = rect.y + (rect.height - lineHeight * static_cast<float>(count)) * 0.5f + (lineHeight - pixelSize) * 0.5f;
-    for (int i = 0; i < count; ++i, y += lineHeight) {
-        float x = rect.x;
-        if (align == engine::Text::Align::Center) x += (rect.width - lines[i].width) * 0.5f;
-        else if (align == engine::Text::Align::Right) x += rect.width - lines[i].width;
-        list->AddText(font, pixelSize, ImVec2(std::round(x), std::round(y)), color, lines[i].begin, lines[i].end);
+    float y = rect.y + (rect.height - lineHeight * static_cast<float>(out.count)) * 0.5f + (lineHeight - pixelSize) * 0.5f;
+    for (int i = 0; i < out.count; ++i, y += lineHeight) {
+        TextLine& line = out.lines[static_cast<size_t>(i)];
+        line.x = rect.x;
+        if (align == engine::Text::Align::Center) line.x += (rect.width - line.width) * 0.5f;
+        else if (align == engine::Text::Align::Right) line.x += rect.width - line.width;
+        line.x = std::round(line.x);
+        line.y = std::round(y);
+    }
+    return out;
+}
+
+WindowRect TextLayout::Ink(float pixelSize) const
+{
+    if (count == 0) return {};
+    float left = lines[0].x, right = lines[0].x + lines[0].width;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, lines[static_cast<size_t>(i)].x);
+        right = std::max(right, lines[static_cast<size_t>(i)].x + lines[static_cast<size_t>(i)].width);
+    }
+    const float top = lines[0].y;
+    return {left, top, right - left, lines[static_cast<size_t>(count - 1)].y + pixelSize - top};
+}
+
+void DrawTextInRect(ImDrawList* list, ImFont* font, float pixelSize, const std::string& text, const WindowRect& rect,
+                    engine::Text::Align align, ImU32 color)
+{
+    if ((color >> IM_COL32_A_SHIFT) == 0) return;
+    const TextLayout layout = LayOutText(font, pixelSize, text, rect, align);
+    for (int i = 0; i < layout.count; ++i) {
+        const TextLine& line = layout.lines[static_cast<size_t>(i)];
+        list->AddText(font, pixelSize, ImVec2(line.x, line.y), color, line.begin, line.end);
     }
 }
 

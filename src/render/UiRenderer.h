@@ -5,6 +5,7 @@
 //
 // Canvases with sortOrder >= kOverlaySortOrder (the ads' full-screen overlays) go to the
 // foreground list, over the immediate-mode windows too.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ private:
 
     const engine::PointerEvents* pointer = nullptr;  // during Draw
 };
+
+// Text laid out inside a window rect with our alignment rules (wrapped to the rect's width, centred
+// vertically): where each line is drawn, for the drawing and for layout checks.
+struct TextLine {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    float x = 0, y = 0, width = 0;  // window points, top left of the line
+};
+struct TextLayout {
+    std::array<TextLine, 64> lines;
+    int count = 0;
+    WindowRect Ink(float pixelSize) const;  // the lines' box; empty with no text
+};
+TextLayout LayOutText(ImFont* font, float pixelSize, const std::string& text, const WindowRect& rect,
+                      engine::Text::Align align);
 
 // Draws text inside a window rect with our alignment rules (wrapped to the rect's width, centred
 // vertically); used by the widgets and the driving controls.

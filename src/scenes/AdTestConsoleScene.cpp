@@ -125,12 +125,12 @@ void BuildAdTestConsoleScene(engine::Scene& scene)
     MakeWash(panel, "Background", Color::Hex(0x1f2d3b));
 
     // Title bar.
-    SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, 70}, kTop);
+    SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, kBannerBarHeight}, kTop);
     SpanParentWidth(bar);
     bar.AddComponent<engine::Image>().color = palette::kPanel;
     MakeButton(bar, "BackButton", "Back", {16, 0}, {140, 52}, palette::kSecondary,
                [] { engine::SceneManager::Load(kMenuSceneIndex); }, kLeft);
-    MakeText(bar, "Title", "AD TEST CONSOLE", {180, 0}, {420, 60}, 34, palette::kPrimary, kLeft, engine::Text::Align::Left)
+    MakeText(bar, "Title", "AD TEST\nCONSOLE", {170, 0}, {140, 64}, 26, palette::kPrimary, kLeft, engine::Text::Align::Left)
         .bold = true;
     MakeToggle(bar, "DebugToggle", "Debug logs", {-16, 0}, {190, 52}, true, Bind(m, &AdManager::DebugLogSwitch), kRight);
 

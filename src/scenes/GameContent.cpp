@@ -203,7 +203,14 @@ std::string ParseLevels(std::string_view jsonText, const TownLayout& town, std::
 
 const GameContent* GameContent::Current() { return Slot() ? &*Slot() : nullptr; }
 
-std::string GameContent::Load() { return Load(AssetFile("levels.json"), AssetFile("vehicles.json")); }
+std::string GameContent::Load()
+{
+    // The town is built from its own file the first time it is asked for; checked here first, so a
+    // fault in it stops the start-up like one in the levels.
+    std::vector<TownDistrict> districts;
+    if (std::string error = LoadTownDistricts(districts); !error.empty()) return error;
+    return Load(AssetFile("levels.json"), AssetFile("vehicles.json"));
+}
 
 std::string GameContent::Load(const std::filesystem::path& levelsFile, const std::filesystem::path& vehiclesFile)
 {

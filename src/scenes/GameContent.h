@@ -67,8 +67,8 @@ struct GameContent {
 
     // The checked content of this run; none before Load succeeded (or SetForTests).
     static const GameContent* Current();
-    // Reads and checks both files from the assets folder; on failure returns the message and
-    // keeps nothing.
+    // Reads and checks the town's, the levels' and the vehicles' files from the assets folder; on
+    // failure returns the message and keeps nothing.
     static std::string Load();
     // The levels' details are read from level_details.json beside levelsFile.
     static std::string Load(const std::filesystem::path& levelsFile, const std::filesystem::path& vehiclesFile);

@@ -127,7 +127,7 @@ void AddLevelPager(SceneObject& panel, LevelSelection& strip)
 
 void AddTopBarCoins(SceneObject& bar)
 {
-    MakeImage(bar, "CoinIcon", {250, 0}, {44, 44}, palette::kPrimary, kLeft, engine::Image::Shape::Icon, "coin");
+    MakeImage(bar, "CoinIcon", {160, 0}, {44, 44}, palette::kPrimary, kLeft, engine::Image::Shape::Icon, "coin");
     auto& coins = bar.AddComponent<CoinLabel>();
-    coins.label = &MakeText(bar, "Coins", "0", {306, 0}, {200, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
+    coins.label = &MakeText(bar, "Coins", "0", {212, 0}, {100, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
 }

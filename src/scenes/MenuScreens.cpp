@@ -51,7 +51,7 @@ Screen& MakePanel(SceneObject& canvas, const std::string& name, SCREEN_NAME id)
 void MakeBackdrop(SceneObject& panel, const std::string& title, Color color = Color::Hex(0x1b3a57))
 {
     MakeWash(panel, "Background", color);
-    MakeText(panel, "Title", title, {0, -30}, {900, 90}, 56, palette::kPrimary, kTop).bold = true;
+    MakeText(panel, "Title", title, {0, kUnderBannerY}, {900, 64}, 46, palette::kPrimary, kTop).bold = true;
 }
 
 engine::Button& MakeLink(SceneObject& parent, const std::string& name, const std::string& caption, Vector2 position,
@@ -91,12 +91,13 @@ MainMenu& BuildMainMenuPanel(SceneObject& canvas)
                engine::Listener(menu, &MainMenu::OnExitButton), kBottomRight);
 
     // The top bar rides on the main menu, so its star total is read again each time the menu shows.
-    SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, 80}, kTop);
+    SceneObject& bar = MakeRect(panel, "TopBar", {0, 0}, {1280, kBannerBarHeight}, kTop);
     SpanParentWidth(bar);
     bar.AddComponent<engine::Image>().color = palette::kPanel;
     auto& topBar = bar.AddComponent<UITopBar>();
-    MakeImage(bar, "StarIcon", {30, 0}, {48, 48}, palette::kStar, kLeft, engine::Image::Shape::Icon, "star");
-    topBar.stars = &MakeText(bar, "Stars", "0", {90, 0}, {140, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
+    // Stars and coins to the left of the banner's place.
+    MakeImage(bar, "StarIcon", {20, 0}, {48, 48}, palette::kStar, kLeft, engine::Image::Shape::Icon, "star");
+    topBar.stars = &MakeText(bar, "Stars", "0", {76, 0}, {80, 60}, 36, palette::kText, kLeft, engine::Text::Align::Left);
     AddTopBarCoins(bar);
     MakeButton(bar, "PrivacyButton", "Privacy", {-20, 0}, {180, 56}, palette::kSecondary,
                engine::Listener(topBar, &UITopBar::privacy), kRight);
@@ -142,8 +143,10 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     SceneObject& panel = MakeFill(canvas, "Settings");
     auto& settings = panel.AddComponent<SettingsMenu>();
     MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
-    MakeImage(panel, "Card", {0, 0}, {900, 620}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeText(panel, "Title", "SETTINGS", {0, 255}, {600, 70}, 48, palette::kPrimary).bold = true;
+    // Its top edge stays under the banner's strip; the title in the card's top left corner.
+    MakeImage(panel, "Card", {0, -28}, {900, 564}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeText(panel, "Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, kCenter, engine::Text::Align::Left)
+        .bold = true;
 
     settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
                                  engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
@@ -182,7 +185,9 @@ UIScreen& BuildShowcasePanel(SceneObject& canvas, std::vector<engine::Handle<Sce
     SceneObject& panel = showcase.object();
     // No full backdrop: the turning model shows through the middle of the panel.
     SpanParentWidth(MakeImage(panel, "TitleBar", {0, 0}, {1280, 110}, palette::kPanel, kTop).object());
-    MakeText(panel, "Title", "CHOOSE YOUR BUS", {0, -30}, {900, 70}, 50, palette::kPrimary, kTop).bold = true;
+    MakeText(panel, "Title", "CHOOSE\nYOUR BUS", {40, -15}, {260, 80}, 34, palette::kPrimary, kTopLeft,
+             engine::Text::Align::Left)
+        .bold = true;
     showcase.selectionVehicles = std::move(models);
 
     MakeButton(panel, "PreviousButton", "<", {40, 0}, {100, 120}, palette::kSecondary,

@@ -138,15 +138,16 @@ void WireParkingAndMinimap(engine::Scene& scene, const TownLayout& town)
     engine::Image* circle = nullptr;
     if (hud) {
         BuildMinimap(*hud, town);
-        // The bay's circle, on the right between the minimap and the pedals: clear of the bus.
-        indicator = &MakeRect(*hud, "ParkingIndicator", {-170, 40}, {150, 150}, kRight);
-        MakeImage(*indicator, "Ring", {0, 0}, {150, 150}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
-        circle = &MakeImage(*indicator, "parkingCircle", {0, 0}, {130, 130}, palette::kSecondary, kCenter,
+        // The bay's circle, bottom right beside the brake pedal and under the bus's own buttons:
+        // clear of the bus, the speedometer and every control.
+        indicator = &MakeRect(*hud, "ParkingIndicator", {-252, 165}, {120, 120}, kBottomRight);
+        MakeImage(*indicator, "Ring", {0, 0}, {120, 120}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
+        circle = &MakeImage(*indicator, "parkingCircle", {0, 0}, {104, 104}, palette::kSecondary, kCenter,
                             engine::Image::Shape::Circle);
         circle->fillMethod = engine::Image::FillMethod::Radial360;
         circle->SetFillAmount(0);
-        MakeImage(*indicator, "Hole", {0, 0}, {96, 96}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
-        MakeText(*indicator, "Label", "P", {0, 0}, {90, 90}, 56, palette::kText).bold = true;
+        MakeImage(*indicator, "Hole", {0, 0}, {76, 76}, palette::kPanel, kCenter, engine::Image::Shape::Circle);
+        MakeText(*indicator, "Label", "P", {0, 0}, {72, 72}, 44, palette::kText).bold = true;
         indicator->SetActive(false);
     }
     for (Parking* bay : scene.FindAll<Parking>(true)) {

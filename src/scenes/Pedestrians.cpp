@@ -19,6 +19,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "scenes/PersonLook.h"
+#include "scenes/Traffic.h"
 
 using engine::Color;
 using engine::Vector3;
@@ -115,6 +116,7 @@ void Pedestrians::OnStart()
         level = gm.currentLevel;
         n = levelCounts[static_cast<size_t>(level - 1)];
     }
+    traffic = scene().FindFirst<TrafficManager>();
     // Each level its own crowd, the same every time it is played.
     Spawn(n, engine::Random::Derive(seed, static_cast<std::uint64_t>(level)));
 }
@@ -350,26 +352,68 @@ void Pedestrians::Think(size_t index, float dt)
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
         w.v = std::clamp(w.v - sideways * 0.1f, -c.halfWidth + 0.3f, c.halfWidth - 0.3f);
-        if (w.holding) {
+        // The look both ways is taken at the kerb, not on the way to it.
+        const float hold = net.walkOffset - c.roadHalfWidth - kKerbHold;
+        if (w.holding && w.u >= hold - 0.3f) {
             w.waited += dt;
-            if (RoadClear(c, w.from)) w.holding = false;
+            if (RoadClear(w.crossing, (c.roadHalfWidth * 2 + kKerbHold * 2) / w.cruise)) w.holding = false;
         }
     }
     w.speedGoal = speedGoal;
 }
 
-bool Pedestrians::RoadClear(const Crossing& c, int) const
+const TrafficSim* Pedestrians::Traffic() const
 {
-    if (!bus.present) return true;
+    const TrafficManager* manager = traffic.Get();
+    const TrafficSim* sim = manager ? manager->sim() : nullptr;
+    if (sim && crossingApproach.empty()) {
+        // The approach whose lane runs along the crossed road into the junction the crossing is at.
+        const TrafficNetwork& lanes = sim->network();
+        for (const Crossing& c : Network().crossings) {
+            int found = -1;
+            for (size_t a = 0; a < lanes.approaches().size() && found < 0; ++a) {
+                const TrafficApproach& ap = lanes.approaches()[a];
+                const TrafficLink& lane = lanes.links()[static_cast<size_t>(ap.lane)];
+                if (lane.edge == c.edge && lanes.junctions()[static_cast<size_t>(ap.junction)].node == c.node)
+                    found = static_cast<int>(a);
+            }
+            crossingApproach.push_back(found);
+        }
+    }
+    return sim;
+}
+
+namespace {
+// Whether a box moving along the road (centre, unit heading, speed, half length) is on the
+// crossing's stripes, nose to them, or would reach them before a walker stepping off now is
+// well across.
+bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength)
+{
     const Vector3 roadDir = RightOf(c.across);
-    const Vector3 rel = bus.center - c.center;
+    const Vector3 rel = Flat(center - c.center);
+    if (std::abs(Vector3::Dot(rel, c.across)) > c.roadHalfWidth + 3) return false;  // on another road
     const float along = Vector3::Dot(rel, roadDir);
-    if (std::abs(Vector3::Dot(rel, c.across)) > c.roadHalfWidth + 3) return true;  // on another road
-    const float reach = std::max(bus.halfZ, bus.halfX);
-    const float gap = std::abs(along) - reach - c.halfWidth;
-    if (gap < 1.5f) return false;  // on the stripes or nose to them
-    const float closing = -Vector3::Dot(bus.velocity, roadDir) * (along >= 0 ? 1.0f : -1.0f);
-    return !(closing > 0.5f && gap / closing < 7.0f);
+    const float gap = std::abs(along) - halfLength - c.halfWidth;
+    if (gap < 1.5f) return true;
+    const float closing = -Vector3::Dot(velocity, roadDir) * (along >= 0 ? 1.0f : -1.0f);
+    return closing > 0.5f && gap / closing < 7.0f;
+}
+}  // namespace
+
+bool Pedestrians::RoadClear(int id, float crossingSeconds) const
+{
+    const Crossing& c = Network().crossings[static_cast<size_t>(id)];
+    if (bus.present && Blocks(c, bus.center, bus.velocity, std::max(bus.halfZ, bus.halfX))) return false;
+    const TrafficSim* sim = Traffic();
+    if (!sim) return true;
+    const int approach = crossingApproach[static_cast<size_t>(id)];
+    // Red, and red for long enough to get over.
+    if (approach >= 0 && (sim->Light(approach) != LightColor::Red ||
+                          sim->network().UntilChange(approach, sim->time()) < crossingSeconds + 1))
+        return false;
+    for (const TrafficVehicle& v : sim->vehicles())
+        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f)) return false;
+    return true;
 }
 
 // --- Moving ---

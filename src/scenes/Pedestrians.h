@@ -3,7 +3,8 @@
 // moved by this one behaviour in one pass a frame. They follow the walk lines kinematically (no
 // navmesh, no crowd): a walker keeps to its side of the pavement, slows behind the one ahead,
 // steps aside for people coming the other way and for the bus, and at a crossing waits at the
-// kerb until the road is clear. Everything comes from the seed and scaled time, so a run replays.
+// kerb until the road is clear and, at a junction with lights, until the traffic on the road is
+// held at red. Everything comes from the seed and scaled time, so a run replays.
 //
 // Walkers far from the bus think (look at their neighbours, the bus and the road) only every
 // few frames; every walker still moves every frame, so none of them jumps.
@@ -20,6 +21,8 @@
 namespace engine {
 class Scene;
 }
+class TrafficManager;
+class TrafficSim;
 
 class Pedestrians : public engine::Behaviour {
 public:
@@ -96,7 +99,10 @@ private:
     void Show(Walker& w, const engine::Vector3& shown, float dt);
     void ShowGlide(Walker& w, float t);
     void NextCrossingAhead(Walker& w) const;
-    bool RoadClear(const Crossing& c, int from) const;
+    // Nothing on the crossing's roadway or coming at it too soon, and the walk signal on where the
+    // junction has lights (the traffic on the crossed road held at red for as long as it takes).
+    bool RoadClear(int crossing, float crossingSeconds) const;
+    const TrafficSim* Traffic() const;
     void StartCrossing(Walker& w, int crossing, int from);
     void EndCrossing(Walker& w);
 
@@ -107,6 +113,8 @@ private:
     std::vector<std::uint64_t> gridStamp;
     mutable const WalkNetwork* resolved = nullptr;  // network, or the game town's
     BusBox bus;
+    engine::Handle<TrafficManager> traffic;
+    mutable std::vector<int> crossingApproach;  // the traffic light over each crossing, or -1
     engine::Vector3 lastBusCenter;
     bool hadBus = false;
     std::uint64_t frameCount = 0;

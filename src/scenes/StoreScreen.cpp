@@ -84,7 +84,8 @@ UIScreen& BuildStorePanel(SceneObject& canvas, UIScreen& showcase)
 
     // No full backdrop: the bus on the turntable shows through the middle, as on the showcase.
     SpanParentWidth(MakeImage(panel, "TitleBar", {0, 0}, {1280, 110}, palette::kPanel, kTop).object());
-    MakeText(panel, "Title", "BUS STORE", {0, -30}, {900, 70}, 50, palette::kPrimary, kTop).bold = true;
+    MakeText(panel, "Title", "BUS STORE", {40, -25}, {260, 60}, 40, palette::kPrimary, kTopLeft, engine::Text::Align::Left)
+        .bold = true;
 
     SceneObject& coins = MakeRect(panel, "Coins", {-20, -20}, {240, 64}, kTopRight);
     MakeImage(coins, "Background", {0, 0}, {240, 64}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);

@@ -12,6 +12,8 @@
 //   GameTown                     the game's town (made once)
 //   BuildTown                    scene objects: ground, roads, kerbs, buildings, plazas, walls
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Color.h"
@@ -61,9 +63,21 @@ struct Plaza {
     bool IsWalkable(const engine::Vector3& world, float clearance = 0.5f) const;
 };
 
-// A part of the town with its own look. Levels name the one they are set in.
+// The town's blocks form a square grid of this many columns (west to east) and rows (south to north).
+constexpr int kTownBlocks = 4;
+
+// A part of the town with its own look, from assets/town.json. Levels name the one they are set in.
 struct TownDistrict {
     std::string name;
+    std::vector<std::pair<int, int>> blocks;  // [column, row] of the blocks it covers
+    float edgeHeight[2] = {8, 30};    // metres, lowest and highest, of buildings along the streets
+    float innerHeight[2] = {20, 48};  // and behind them
+    std::vector<engine::Color> palette;
+    float windows = 0.6f;         // share of buildings with windows (the others plain brick)
+    float courtyards = 0.5f;      // share of inner lots left open
+    float containerYards = 0;     // share of lots stacked with shipping containers
+    float chimneys = 0;           // share of buildings with a chimney
+    float gardens = 0;            // share of lots set back behind front-garden trees
 };
 
 struct TownLayout {
@@ -94,9 +108,16 @@ struct TownLayout {
     std::string DistrictNames() const;  // quoted, for messages
 };
 
-// Built on first use and kept: the layout is a pure function of the code.
+// Built on first use and kept: the layout is a pure function of the code and assets/town.json
+// (checked at start-up with the other content; a tool that builds the town without that check
+// gets one plain district and an error line).
 const TownLayout& GameTown();
-TownLayout MakeTownLayout();
+TownLayout MakeTownLayout(const std::vector<TownDistrict>& districts);
+
+// Reads the districts; returns the message (file, entry, field) or empty, keeping out on failure.
+std::string ParseTownDistricts(std::string_view jsonText, std::vector<TownDistrict>& out,
+                               std::string_view shownName = "assets/town.json");
+std::string LoadTownDistricts(std::vector<TownDistrict>& out);
 
 // Static scene objects for the layout under a new root "Town" (returned). Solid boxes get a
 // BoxCollider and no body; the ground is one triangle mesh. The plazas' walkable ground is baked

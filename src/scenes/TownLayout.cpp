@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/Log.h"
 #include "scenes/Town.h"
 
 using engine::Color;
@@ -269,14 +270,43 @@ bool ClearOfJunctions(const TownLayout& town, const TownBox& box)
 
 bool IsPark(int i, int j) { return i == 1 && (j == 2 || j == 3); }
 
+const TownDistrict& DistrictOf(const TownLayout& town, int i, int j)
+{
+    for (const TownDistrict& d : town.districts)
+        for (const auto& [c, r] : d.blocks)
+            if (c == i && r == j) return d;
+    return town.districts.front();
+}
+
+// Shipping containers stacked in rows on a lot, one to three high.
+void AddContainerYard(TownLayout& town, Dice& dice, float x0, float x1, float z0, float z1)
+{
+    const Color boxes[] = {Color::Hex(0x2b6cb0), Color::Hex(0xc53030), Color::Hex(0xdd6b20), Color::Hex(0x2f855a),
+                           Color::Hex(0x718096), Color::Hex(0xd69e2e)};
+    constexpr float kWidth = 2.5f, kHeight = 2.6f, kLength = 6.1f;
+    const bool alongX = (x1 - x0) > (z1 - z0);
+    for (float a = (alongX ? z0 : x0) + 1; a + kWidth < (alongX ? z1 : x1) - 1; a += kWidth + 0.6f)
+        for (float b = (alongX ? x0 : z0) + 1; b + kLength < (alongX ? x1 : z1) - 1; b += kLength + 1.5f) {
+            if (dice.Uniform() < 0.2f) continue;
+            const int high = 1 + dice.Pick(3);
+            const float cx = alongX ? b + kLength * 0.5f : a + kWidth * 0.5f;
+            const float cz = alongX ? a + kWidth * 0.5f : b + kLength * 0.5f;
+            TownBox stack = MakeBox({cx, high * kHeight * 0.5f, cz}, {kWidth, high * kHeight, kLength}, alongX ? 90.0f : 0.0f,
+                                    boxes[dice.Pick(6)], "brick");
+            const Rect2 fp = FootprintOf(stack);
+            if (!ClearOfRoads(town, fp, kSidewalk) || !ClearOfPlazas(town, fp, 3) || !ClearOfJunctions(town, stack)) continue;
+            town.buildings.push_back(stack);
+        }
+}
+
 void AddBuildings(TownLayout& town)
 {
-    const Color palette[] = {Color::Hex(0xd9c7a7), Color::Hex(0xb5651d), Color::Hex(0x9aa5b1), Color::Hex(0xe8e1d3),
-                             Color::Hex(0x8c5a3c), Color::Hex(0x6f8faf), Color::Hex(0xc9b48f), Color::Hex(0xa34a3a)};
     Dice dice(0x42757344726976ull);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
+    const Color trunk = Color::Hex(0x6b4a2b);
+    for (int j = 0; j < kTownBlocks; ++j)
+        for (int i = 0; i < kTownBlocks; ++i) {
             if (IsPark(i, j)) continue;
+            const TownDistrict& look = DistrictOf(town, i, j);
             const float x0 = kGrid[i] + kHalfRoad + kSidewalk, x1 = kGrid[i + 1] - kHalfRoad - kSidewalk;
             const float z0 = kGrid[j] + kHalfRoad + kSidewalk, z1 = kGrid[j + 1] - kHalfRoad - kSidewalk;
             // Lots: the block cut into strips of random width with alleys between.
@@ -295,18 +325,43 @@ void AddBuildings(TownLayout& town)
             for (size_t c = 0; c < cols.size(); ++c)
                 for (size_t r = 0; r < rows.size(); ++r) {
                     const bool edgeLot = c == 0 || r == 0 || c + 1 == cols.size() || r + 1 == rows.size();
-                    if (!edgeLot && dice.Uniform() < 0.5f) continue;  // courtyards
-                    const float inset = dice.Range(0, 2);
+                    if (!edgeLot && dice.Uniform() < look.courtyards) continue;
+                    if (dice.Uniform() < look.containerYards) {
+                        AddContainerYard(town, dice, cols[c].first, cols[c].second, rows[r].first, rows[r].second);
+                        continue;
+                    }
+                    // A front garden: the house stands back from the lot's edges behind a few trees.
+                    const bool garden = dice.Uniform() < look.gardens;
+                    const float inset = garden ? 7 : dice.Range(0, 2);
                     const float w = cols[c].second - cols[c].first - inset, d = rows[r].second - rows[r].first - inset;
-                    const float h = edgeLot ? dice.Range(8, 30) : dice.Range(20, 48);
+                    if (w < 5 || d < 5) continue;
+                    const float* range = edgeLot ? look.edgeHeight : look.innerHeight;
+                    const float h = dice.Range(range[0], range[1]);
                     const Vector3 centre{(cols[c].first + cols[c].second) * 0.5f, h * 0.5f,
                                          (rows[r].first + rows[r].second) * 0.5f};
-                    TownBox b = MakeBox(centre, {w, h, d}, 0, palette[dice.Pick(8)],
-                                        dice.Uniform() < 0.6f ? "windows" : "brick");
+                    const Color colour = look.palette.empty() ? Color::Hex(0xd9c7a7)
+                                                              : look.palette[static_cast<size_t>(dice.Pick(static_cast<int>(look.palette.size())))];
+                    TownBox b = MakeBox(centre, {w, h, d}, 0, colour, dice.Uniform() < look.windows ? "windows" : "brick");
                     const Rect2 fp = FootprintOf(b);
                     if (!ClearOfRoads(town, fp, kSidewalk) || !ClearOfPlazas(town, fp, 3) || !ClearOfJunctions(town, b))
                         continue;
                     town.buildings.push_back(b);
+                    if (dice.Uniform() < look.chimneys) {
+                        const float tall = h + dice.Range(8, 16);
+                        TownBox chimney = MakeBox({centre.x + w * 0.3f, tall * 0.5f, centre.z + d * 0.3f}, {2.2f, tall, 2.2f}, 0,
+                                                  Color::Hex(0x8a3b2a), "brick");
+                        chimney.round = true;
+                        town.buildings.push_back(chimney);
+                    }
+                    if (garden)
+                        for (const Vector3 at : {Vector3{centre.x - w * 0.5f - 2, 2, centre.z - d * 0.5f - 2},
+                                                 Vector3{centre.x + w * 0.5f + 2, 2, centre.z - d * 0.5f - 2},
+                                                 Vector3{centre.x - w * 0.5f - 2, 2, centre.z + d * 0.5f + 2},
+                                                 Vector3{centre.x + w * 0.5f + 2, 2, centre.z + d * 0.5f + 2}}) {
+                            const Rect2 crown{Flat(at), 3, 3, 0};
+                            if (!ClearOfRoads(town, crown, 2) || !ClearOfPlazas(town, crown, 2)) continue;
+                            town.trees.push_back(MakeBox(at, {0.8f, 4, 0.8f}, 0, trunk));
+                        }
                 }
         }
 }
@@ -445,10 +500,16 @@ std::string TownLayout::DistrictNames() const
 
 // --- Layout ---
 
-TownLayout MakeTownLayout()
+TownLayout MakeTownLayout(const std::vector<TownDistrict>& districts)
 {
     TownLayout town;
-    for (const char* name : {"Centre", "Harbour", "Suburb", "Industrial"}) town.districts.push_back({name});
+    town.districts = districts;
+    if (town.districts.empty()) {
+        TownDistrict plain;
+        plain.name = "Town";
+        plain.palette = {Color::Hex(0xd9c7a7), Color::Hex(0xb5651d), Color::Hex(0x9aa5b1), Color::Hex(0xe8e1d3)};
+        town.districts.push_back(plain);
+    }
     BuildRoads(town.roads);
     town.minX = town.minZ = -kWallInside + 1;
     town.maxX = town.maxZ = kWallInside - 1;
@@ -466,6 +527,11 @@ TownLayout MakeTownLayout()
 
 const TownLayout& GameTown()
 {
-    static const TownLayout town = MakeTownLayout();
+    static const TownLayout town = [] {
+        std::vector<TownDistrict> districts;
+        if (const std::string error = LoadTownDistricts(districts); !error.empty())
+            engine::Log::Error(error + "; the town is built as one plain district");
+        return MakeTownLayout(districts);
+    }();
     return town;
 }

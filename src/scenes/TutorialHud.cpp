@@ -30,10 +30,10 @@ void AddTutorial(engine::Scene& scene)
     SceneObject* level = scene.Find("Levels/Level1");
     if (!hud || !level) return;
 
-    // On the left between the meters and the steering buttons: clear of the road ahead, the bus,
-    // the guidance banner, the speedometer and the one-time instructions.
-    constexpr Vector2 kPanel{330, 196};
-    SceneObject& group = MakeRect(*hud, "Tutorial", {20, -16}, kPanel, kLeft);
+    // On the left between the meters and the steering (the wheel's circle reaches highest): clear
+    // of the road ahead, the bus, the guidance banner, the speedometer and the one-time instructions.
+    constexpr Vector2 kPanel{330, 130};
+    SceneObject& group = MakeRect(*hud, "Tutorial", {20, 29}, kPanel, kLeft);
     engine::Image& bg = MakeImage(group, "TutorialBG", {0, 0}, kPanel, palette::kPanel, kCenter,
                                   engine::Image::Shape::RoundedRectangle);
     bg.object().SetActive(false);
@@ -45,11 +45,11 @@ void AddTutorial(engine::Scene& scene)
     for (const Step& step : kSteps) {
         ++n;
         SceneObject& panel = MakeRect(group, "Instruction" + std::to_string(n), {0, 0}, kPanel);
-        MakeImage(panel, "Icon", {-125, 62}, {52, 52}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
-        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {125, 66}, {60, 26}, 20,
+        MakeImage(panel, "Icon", {-130, 38}, {44, 44}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, step.icon);
+        MakeText(panel, "Step", std::to_string(n) + " / " + std::to_string(std::size(kSteps)), {125, 42}, {60, 26}, 18,
                  palette::kMuted);
-        MakeText(panel, "Title", step.title, {0, 62}, {180, 40}, 28, palette::kPrimary).bold = true;
-        MakeText(panel, "Text", step.text, {0, -26}, {300, 120}, 22, palette::kText);
+        MakeText(panel, "Title", step.title, {0, 38}, {180, 36}, 26, palette::kPrimary).bold = true;
+        MakeText(panel, "Text", step.text, {0, -22}, {310, 76}, 20, palette::kText);
         panel.SetActive(false);
         tutorial.tutorialsInstructions.emplace_back(&panel);
     }

@@ -28,6 +28,11 @@ constexpr Vector2 kBottomRight{1.0f, 0.0f};
 constexpr Vector2 kLeft{0.0f, 0.5f};
 constexpr Vector2 kRight{1.0f, 0.5f};
 
+// The top middle of the window is the ad banner's once the player has accepted ads (640x100 on the
+// reference canvas): screen titles sit under it, or beside it in a bar that holds it whole.
+constexpr float kUnderBannerY = -112;  // a top-anchored title's offset that clears the banner
+constexpr float kBannerBarHeight = 100;
+
 // Palette shared by every screen so the game looks like one game.
 namespace palette {
 constexpr Color kPanel = Color::Hex(0x1d2b3a, 0.92f);

@@ -45,7 +45,7 @@ std::filesystem::path AssetsCopy(const char* name)
     const auto dir = std::filesystem::temp_directory_path() / (name + ("-" + std::to_string(::getpid())));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (const char* f : {"levels.json", "vehicles.json"})
+    for (const char* f : {"levels.json", "level_details.json", "vehicles.json", "town.json"})
         std::filesystem::copy_file(std::filesystem::path(BUSDRIVE_SOURCE_DIR) / "assets" / f, dir / f);
     return dir;
 }
@@ -177,5 +177,20 @@ TEST(ContentAtStartUp, BrokenOrMissingFilesStopTheProgramWithExitTwo)
     ProgramRun missing = RunProgram(assets, "--free-ride");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.output.find((assets / "vehicles.json").string() + ": is missing"), std::string::npos) << missing.output;
+
+    // The town's districts and the levels' details are content like the rest.
+    std::filesystem::copy_file(std::filesystem::path(BUSDRIVE_SOURCE_DIR) / "assets/vehicles.json", assets / "vehicles.json");
+    std::ofstream(assets / "town.json") << R"({"districts": [{"name": "Docks", "blocks": [[9, 9]]}]})";
+    ProgramRun badTown = RunProgram(assets, "--free-ride");
+    EXPECT_EQ(badTown.exitCode, 2);
+    EXPECT_NE(badTown.output.find((assets / "town.json").string() + ": entry 1 (Docks): field 'blocks[0]'"), std::string::npos)
+        << badTown.output;
+    std::filesystem::copy_file(std::filesystem::path(BUSDRIVE_SOURCE_DIR) / "assets/town.json", assets / "town.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(assets / "level_details.json") << R"({"levels": [)";
+    ProgramRun badDetails = RunProgram(assets, "--level 3");
+    EXPECT_EQ(badDetails.exitCode, 2);
+    EXPECT_NE(badDetails.output.find((assets / "level_details.json").string() + ": not valid JSON"), std::string::npos)
+        << badDetails.output;
     std::filesystem::remove_all(assets);
 }

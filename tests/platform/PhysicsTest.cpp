@@ -302,6 +302,31 @@ TEST_F(PhysicsFixture, AStaticWallMovedByCodeMeetsATriggerOnABody)
     EXPECT_EQ(world().triggerPairCount(), 0u);
 }
 
+// A trigger with no body is kept out of the statics' broadphase pairs; one that comes to ride a
+// body must be let back in, and out again when the body goes.
+TEST_F(PhysicsFixture, ATriggerMeetsStaticsOnlyWhileItRidesABody)
+{
+    SceneObject* carrier = nullptr;
+    TriggerLog* sensorLog = nullptr;
+    Boot({[&](Scene& s) {
+        s.CreateObject("Wall").AddComponent<BoxCollider>(Vector3(1, 1, 1));
+        carrier = &s.CreateObject("Carrier");
+        SceneObject& sensor = s.CreateObject("Sensor", carrier);
+        sensor.AddComponent<BoxCollider>(Vector3(2, 2, 2)).isTrigger = true;
+        sensorLog = &sensor.AddComponent<TriggerLog>();
+    }});
+    Frames(2, kFrame);
+    EXPECT_TRUE(sensorLog->order.empty()) << "static against static";
+    RigidBody& rb = carrier->AddComponent<RigidBody>();
+    rb.isKinematic = true;
+    Frames(2, kFrame);
+    EXPECT_EQ(sensorLog->order, (std::vector<std::string>{"enter:Wall", "stay:Wall"}));
+    rb.SetEnabled(false);
+    engine->Step(kFrame);
+    EXPECT_EQ(sensorLog->exit["Wall"], 1);
+    EXPECT_EQ(world().triggerPairCount(), 0u);
+}
+
 // --- Ray casts ---
 
 TEST_F(PhysicsFixture, RayHitsTheFirstColliderInItsWay)

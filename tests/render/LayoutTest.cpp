@@ -1,19 +1,26 @@
 // Layout at the window shapes a player may have, from 4:3 to 21:9 and a 3:1 letterbox: in every
 // scene of the build list, on every screen its screen manager shows (and the menu's settings
-// panel, the driving HUD with each steering scheme's on-screen controls), no two widgets a press
-// can reach overlap and each sits inside the window. Widgets under a modal wash are out of reach
-// and not counted; a widget that covers another's centre is an overlap.
+// panel, the driving HUD with each steering scheme's on-screen controls), with the ad banner up
+// where the game lets it show: no two widgets a press can reach overlap and each sits inside the
+// window; no label's drawn text runs under or over a widget, the banner or a driving control, and
+// no panel half covers one (a card behind its own buttons holds them whole). Widgets under a modal
+// wash are out of reach and not counted; a widget that covers another's centre is an overlap.
 #include <gtest/gtest.h>
+
+#include <imgui.h>
 
 #include <sstream>
 
+#include "ads/AdCalls.h"
 #include "core/AppConstants.h"
+#include "platform/AdMediation.h"
 #include "platform/Pointer.h"
 #include "platform/Preferences.h"
 #include "platform/Time.h"
 #include "platform/Ui.h"
 #include "render/CanvasMapping.h"
 #include "render/DrivingControls.h"
+#include "render/UiRenderer.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
 #include "support/GameFixture.h"
@@ -45,6 +52,23 @@ bool IsWidget(SceneObject& o)
     return true;
 }
 
+// The widget itself or a part of one (a caption, an icon), interactable or not.
+bool PartOfWidget(SceneObject& o)
+{
+    for (Transform* t = &o.transform; t; t = t->parent()) {
+        SceneObject& a = t->object();
+        if (a.GetComponent<Button>() || a.GetComponent<Slider>() || a.GetComponent<Toggle>() || a.GetComponent<TextField>())
+            return true;
+    }
+    return false;
+}
+
+bool Contains(const Rect& outer, const Rect& inner)
+{
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.width <= outer.x + outer.width + 0.5f &&
+           inner.y + inner.height <= outer.y + outer.height + 0.5f;
+}
+
 bool Intersect(const Rect& a, const Rect& b, Rect& out)
 {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -64,20 +88,69 @@ std::string Str(const Rect& r)
 
 class LayoutTest : public GameFixture, public ::testing::WithParamInterface<Shape> {
 protected:
+    // The window's fonts, to know where a label's text is really drawn (no GL: only the atlas).
+    static void SetUpTestSuite()
+    {
+        previousGui = ImGui::GetCurrentContext();
+        gui = ImGui::CreateContext();
+        ImGui::SetCurrentContext(gui);
+        fonts = new render::UiRenderer();
+        std::string error;
+        fonts->LoadFonts(error);
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    }
+    static void TearDownTestSuite()
+    {
+        delete fonts;
+        fonts = nullptr;
+        ImGui::DestroyContext(gui);
+        ImGui::SetCurrentContext(previousGui);
+    }
+
     void SetUp() override
     {
         GameFixture::SetUp();
         GameContent::ResetForTests();
+        AdMediation::ResetForTests();
         ASSERT_EQ(GameContent::Load(), "");
-        const auto m = render::CanvasMapping::For(static_cast<float>(GetParam().width), static_cast<float>(GetParam().height));
-        extent = {m.canvasWidth, m.canvasHeight};
+        mapping = render::CanvasMapping::For(static_cast<float>(GetParam().width), static_cast<float>(GetParam().height));
+        extent = {mapping.canvasWidth, mapping.canvasHeight};
         CanvasExtent::size = extent;
+        ImGui::SetCurrentContext(gui);
     }
     void TearDown() override
     {
         CanvasExtent::size = {kCanvasWidth, kCanvasHeight};
         GameFixture::TearDown();
         GameContent::ResetForTests();
+        AdMediation::ResetForTests();
+    }
+
+    // What accepting the consent does for the ads: the SDK runs and the banner goes up at the top;
+    // waited for (and asked again should a simulated load fail) where the scene has no mission to
+    // hold it back.
+    void ShowBanner(bool wait)
+    {
+        ad_calls::StartSdk();
+        AdMediation::ShowBanner("top");
+        for (int attempt = 0; wait && attempt < 4 && !AdMediation::BannerVisible(); ++attempt) {
+            FramesUntil([] { return AdMediation::BannerVisible(); }, 0.25f, 12);
+            if (!AdMediation::BannerVisible()) AdMediation::ShowBanner("top");
+        }
+        if (wait) ASSERT_TRUE(AdMediation::BannerVisible()) << "the banner never loaded";
+    }
+
+    // Where the window draws a label's text, on the canvas.
+    Rect InkOf(const Text& text, const Rect& rect) const
+    {
+        const float px = text.fontSize * mapping.scale;
+        const render::WindowRect box = mapping.ToWindow(rect);
+        const render::WindowRect ink =
+            render::LayOutText(fonts->FontFor(px, text.bold), px, text.text, box, text.align).Ink(px);
+        const Vector2 topLeft = mapping.ToCanvas({ink.x, ink.y});
+        return {topLeft.x, topLeft.y - ink.height / mapping.scale, ink.width / mapping.scale, ink.height / mapping.scale};
     }
 
     // Every widget a press can reach now, each checked against the window's edges and against
@@ -113,6 +186,57 @@ protected:
                     << "driving control " << Str(c) << " overlaps " << r.object->Path() << " " << Str(r.rect);
             }
         }
+
+        // Labels and panels against what a press can reach: the widgets (the banner among them)
+        // and the driving controls.
+        std::vector<Reachable> shown;
+        for (SceneObject* root : CanvasRoots(scene())) Gather(*root, window, shown);
+        std::vector<Reachable> pressable = found;
+        for (const Rect& c : controls) pressable.push_back({nullptr, c});
+        for (const Reachable& e : shown)
+            for (const Reachable& p : pressable) {
+                if (p.object && (e.object->transform.IsChildOf(p.object->transform) ||
+                                 p.object->transform.IsChildOf(e.object->transform)))
+                    continue;
+                const std::string what = p.object ? p.object->Path() : "a driving control";
+                Rect both;
+                if (!Intersect(e.rect, p.rect, both)) continue;
+                if (e.object->GetComponent<Text>())
+                    ADD_FAILURE() << "the text of " << e.object->Path() << " " << Str(e.rect) << " runs into " << what << " "
+                                  << Str(p.rect);
+                else if (!Contains(e.rect, p.rect))
+                    ADD_FAILURE() << "the panel " << e.object->Path() << " " << Str(e.rect) << " half covers " << what << " "
+                                  << Str(p.rect);
+            }
+    }
+
+    // The labels' drawn text and the panels a player sees: not parts of a widget, not washes over
+    // the whole window, not under a modal layer.
+    void Gather(SceneObject& o, Rect clip, std::vector<Reachable>& out)
+    {
+        if (!o.activeInHierarchy()) return;
+        if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled() && !Intersect(clip, mask->MaskRect(), clip))
+            return;
+        if (PartOfWidget(o)) return;
+        if (auto* rect = o.GetComponent<UiRect>(); rect && rect->enabled()) {
+            Rect r = rect->CanvasRect();
+            bool seen = false;
+            if (auto* text = o.GetComponent<Text>(); text && text->enabled() && !text->text.empty() && text->color.a > 0.05f) {
+                r = InkOf(*text, r);
+                seen = true;
+            } else if (auto* image = o.GetComponent<Image>();
+                       image && image->enabled() && image->color.a > 0.05f && !CoversWindow(r)) {
+                seen = true;
+            }
+            Rect visible;
+            if (seen && Intersect(r, clip, visible)) {
+                SceneObject* top = PointerEvents::TopmostAt(scene(), visible.Center());
+                const bool hidden = top && top != &o && !top->transform.IsChildOf(o.transform) &&
+                                    !o.transform.IsChildOf(top->transform) && UnderModal(o, *top);
+                if (!hidden) out.push_back({&o, visible});
+            }
+        }
+        for (Transform* child : o.transform.Children()) Gather(child->object(), clip, out);
     }
 
     void Walk(SceneObject& o, Rect clip, std::vector<Reachable>& out)
@@ -183,6 +307,10 @@ protected:
     }
 
     Vector2 extent;
+    render::CanvasMapping mapping;
+    static inline ImGuiContext* gui = nullptr;
+    static inline ImGuiContext* previousGui = nullptr;
+    static inline render::UiRenderer* fonts = nullptr;
 };
 
 TEST_P(LayoutTest, EveryScreenOfEveryScene)
@@ -192,8 +320,11 @@ TEST_P(LayoutTest, EveryScreenOfEveryScene)
         const std::string name = list[static_cast<size_t>(index)].name;
         if (index == kGameplaySceneIndex) continue;  // below, as a mission
         SCOPED_TRACE(name);
+        AdMediation::ResetForTests();  // the banner lives in the scene it was put up in
         BootList(MainBuildList(), index);
         Preferences::SetInt(AppConstants::GDPR, 1);  // consent answered: its dialog has a test of its own
+        // The splash moves on by itself: its one look is checked before it does.
+        ShowBanner(index != kSplashSceneIndex);
         Settle();
         Check(name);
         CheckScreens(name);
@@ -210,6 +341,7 @@ TEST_P(LayoutTest, EveryScreenOfEveryScene)
 TEST_P(LayoutTest, TheDrivingHudWithEachSchemesControls)
 {
     BootList(MainBuildList(), kGameplaySceneIndex);
+    ShowBanner(false);  // held back while a mission is driven; back on the pause and result screens
     GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
     Frames(1, 0.125f);
     Check("instructions up");
@@ -218,6 +350,12 @@ TEST_P(LayoutTest, TheDrivingHudWithEachSchemesControls)
     for (auto scheme : {render::SteeringScheme::Buttons, render::SteeringScheme::Tilt, render::SteeringScheme::Wheel})
         Check("driving, scheme " + std::to_string(static_cast<int>(scheme)),
               render::DrivingControls::PressAreas(scheme, extent));
+    // The bay's circle, as it shows while the bus stands in a parking bay.
+    SceneObject* parking = scene().Find("Canvas/GamePlay/ParkingIndicator");
+    ASSERT_NE(parking, nullptr);
+    parking->SetActive(true);
+    Check("parking", render::DrivingControls::PressAreas(render::SteeringScheme::Buttons, extent));
+    parking->SetActive(false);
     CheckScreens("GamePlay");
 }
 

@@ -9,6 +9,7 @@
 #include "gameplay/Player.h"
 #include "platform/Physics.h"
 #include "scenes/Pedestrians.h"
+#include "scenes/Traffic.h"
 #include "scenes/Town.h"
 #include "scenes/Walkways.h"
 #include "scenes/GameContent.h"
@@ -41,17 +42,21 @@ TownLayout FixtureTown()
     return town;
 }
 
-// Where on a crossing's roadway band a point is, if it is.
-bool OnCrossing(const WalkNetwork& net, const Vector3& p)
+// Whether a crossing's striped band, kerb to kerb and grown by margin, holds a point.
+bool InBand(const Crossing& c, const Vector3& p, float margin = 0)
 {
-    for (const Crossing& c : net.crossings) {
-        const Vector3 rel = Flat(p - c.center);
-        const Vector3 along{c.across.z, 0, -c.across.x};
-        if (std::abs(Vector3::Dot(rel, along)) <= c.halfWidth && std::abs(Vector3::Dot(rel, c.across)) <= c.length * 0.5f)
-            return true;
-    }
-    return false;
+    const Vector3 rel = Flat(p - c.center);
+    const Vector3 along{c.across.z, 0, -c.across.x};
+    return std::abs(Vector3::Dot(rel, along)) <= c.halfWidth + margin &&
+           std::abs(Vector3::Dot(rel, c.across)) <= c.length * 0.5f + margin;
 }
+int CrossingAt(const WalkNetwork& net, const Vector3& p, float margin = 0)
+{
+    for (size_t i = 0; i < net.crossings.size(); ++i)
+        if (InBand(net.crossings[i], p, margin)) return static_cast<int>(i);
+    return -1;
+}
+bool OnCrossing(const WalkNetwork& net, const Vector3& p) { return CrossingAt(net, p) >= 0; }
 
 }  // namespace
 
@@ -251,6 +256,70 @@ TEST_F(PedestriansTest, StepAsideForABusOnThePavementAndNeverJump)
         before = now;
     }
     EXPECT_GT(maxStep, 0.01f);
+}
+
+// The whole town with its traffic: whoever steps off a kerb onto a junction's crossing does so with
+// the traffic on that road held at red, and with no vehicle on the stripes.
+TEST_F(PedestriansTest, StepOffOnlyAtRedAndIntoAGapInTheTraffic)
+{
+    Boot({[&](engine::Scene& s) {
+        AddGameManager(s);
+        auto& cars = s.CreateObject("Traffic").AddComponent<TrafficManager>();
+        cars.network = &TownTraffic();
+        cars.freeRideTraffic = 30;
+        auto& p = s.CreateObject("Pedestrians").AddComponent<Pedestrians>();
+        p.seed = 3;
+        p.count = 200;
+    }});
+    people = scene().FindFirst<Pedestrians>();
+    const auto* cars = scene().FindFirst<TrafficManager>();
+    Frames(2, kFrame);
+    ASSERT_NE(cars->sim(), nullptr);
+    const TrafficSim& sim = *cars->sim();
+    ASSERT_EQ(sim.vehicles().size(), 30u);
+    const TrafficNetwork& lanes = TownTraffic();
+    const WalkNetwork& net = GameWalkways();
+    std::vector<int> lightOf;
+    for (const Crossing& c : net.crossings) {
+        int found = -1;
+        for (size_t a = 0; a < lanes.approaches().size(); ++a) {
+            const TrafficApproach& ap = lanes.approaches()[a];
+            if (lanes.links()[static_cast<size_t>(ap.lane)].edge == c.edge &&
+                lanes.junctions()[static_cast<size_t>(ap.junction)].node == c.node)
+                found = static_cast<int>(a);
+        }
+        lightOf.push_back(found);
+    }
+    const float roadHalf = GameTown().roads.roadWidth * 0.5f;
+    std::vector<bool> wasOnRoad(200, false);
+    int steppedOff = 0, atLights = 0;
+    for (int frame = 0; frame < 60 * 64; ++frame) {
+        const std::vector<LightColor> before = [&] {
+            std::vector<LightColor> l;
+            for (size_t a = 0; a < lanes.approaches().size(); ++a) l.push_back(sim.Light(static_cast<int>(a)));
+            return l;
+        }();
+        Frames(1, kFrame);
+        const std::vector<Vector3> shown = Positions();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const bool onRoad = GameTown().roads.DistanceToRoad(shown[i]) < roadHalf;
+            if (onRoad && !wasOnRoad[i]) {
+                const int c = CrossingAt(net, shown[i], 0.5f);
+                ASSERT_GE(c, 0);
+                ++steppedOff;
+                if (const int light = lightOf[static_cast<size_t>(c)]; light >= 0) {
+                    ++atLights;
+                    EXPECT_EQ(before[static_cast<size_t>(light)], LightColor::Red) << "walker " << i << " at frame " << frame;
+                }
+                for (const TrafficVehicle& v : sim.vehicles())
+                    EXPECT_FALSE(InBand(net.crossings[static_cast<size_t>(c)], v.position, v.length * 0.5f))
+                        << "a vehicle on crossing " << c << " as walker " << i << " steps off";
+            }
+            wasOnRoad[i] = onRoad;
+        }
+    }
+    EXPECT_GT(steppedOff, 20);
+    EXPECT_GT(atLights, 5);
 }
 
 class PedestriansSceneTest : public GameplaySceneFixture {};
