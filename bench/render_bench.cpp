@@ -2,12 +2,17 @@
 // (GL frames cannot be repeated inside Google Benchmark's loop without measuring its own pacing).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render_bench [--frames N] [--screenshot FILE]
-//       [--scene preview|gameplay] [--level N] [--size WxH]
+//       [--scene preview|gameplay] [--level N] [--size WxH] [--figures N] [--vehicles N] [--night]
 //
 // Prints the median frame rate, the CPU time of a frame outside GL calls (median and 95th
-// percentile), and the peak resident memory of the process. The gameplay scene is used when it has
-// a vehicle to drive (the largest level by default); otherwise the preview scene stands in.
+// percentile), the CPU time of all the process's threads per frame (the software rasteriser's
+// included: on a busy machine a steadier figure than the frame rate), and the peak resident memory.
+// The gameplay scene is used when it has a vehicle to drive (the largest level by default);
+// otherwise the preview scene stands in. --figures and --vehicles add that many walking people and
+// driving boxes to the town (a full town: --figures 200 --vehicles 30); --night darkens the scene
+// and lights the street lamps and the bus's headlights. `taskset -c 0,1` measures on two cores.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,14 +32,26 @@
 #include "render/PreviewScene.h"
 #include "render/Window.h"
 #include "scenes/BuildList.h"
+#include "TownLoad.h"
 
 using engine::Percentile;
+
+namespace {
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
     int frames = 600;
     int level = 10;
     int width = 1280, height = 720;
+    int figures = 0, vehicles = 0;
+    bool night = false;
     std::string screenshot, sceneName = "gameplay";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -43,8 +60,14 @@ int main(int argc, char** argv)
         else if (a == "--scene" && i + 1 < argc) sceneName = argv[++i];
         else if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
         else if (a == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) continue;
+        else if (a == "--figures" && i + 1 < argc) figures = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--vehicles" && i + 1 < argc) vehicles = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--night") night = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N] [--size WxH]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N] [--size WxH] "
+                         "[--figures N] [--vehicles N] [--night]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -84,6 +107,9 @@ int main(int argc, char** argv)
         eng.Step(dt);
         if (!eng.HasScene() || eng.ActiveScene().name() != "Preview") eng.Start(eng.IndexOf("Preview"));
     }
+    townload::AddFigures(eng.ActiveScene(), figures);
+    townload::AddVehicles(eng.ActiveScene(), vehicles);
+    if (night) townload::MakeNight(eng.ActiveScene());
     // The first-run instructions would cover the view: close them as a player would.
     if (engine::SceneObject* ok = eng.ActiveScene().Find("Canvas/GamePlay/Instructions/OkButton"))
         if (auto* b = ok->GetComponent<engine::Button>()) b->Click();
@@ -94,7 +120,8 @@ int main(int argc, char** argv)
     std::vector<double> frameMs, outsideGlMs;
     frameMs.reserve(static_cast<size_t>(frames));
     outsideGlMs.reserve(static_cast<size_t>(frames));
-    int instances = 0;
+    int instances = 0, lights = 0;
+    const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         eng.Step(dt);
@@ -102,7 +129,9 @@ int main(int argc, char** argv)
         frameMs.push_back(ms);
         outsideGlMs.push_back(ms - window->lastFrameTimes().glMs);
         instances = window->gather().instanceCount();
+        lights = static_cast<int>(window->gather().lights().size());
     }
+    const double cpuPerFrameMs = (ProcessCpuMs() - cpuStart) / frames;
     if (!screenshot.empty() && !window->Screenshot(screenshot, error))
         std::fprintf(stderr, "render_bench: %s\n", error.c_str());
     window->Detach();
@@ -110,12 +139,14 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double medianMs = Percentile(frameMs, 0.5);
-    std::printf("scene: %s (%d mesh instances), %dx%d, %s\n", usingGameplay ? "GamePlay" : "Preview", instances,
-                window->width(), window->height(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("scene: %s (%d mesh instances, %d lights), %dx%d, %s\n", usingGameplay ? "GamePlay" : "Preview",
+                instances, lights, window->width(), window->height(),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("frames: %d, median frame %.2f ms -> %.1f FPS (p95 frame %.2f ms)\n", frames, medianMs,
                 medianMs > 0 ? 1000.0 / medianMs : 0.0, Percentile(frameMs, 0.95));
     std::printf("CPU outside GL per frame: median %.3f ms, p95 %.3f ms\n", Percentile(outsideGlMs, 0.5),
                 Percentile(outsideGlMs, 0.95));
+    std::printf("CPU of all threads per frame: %.2f ms\n", cpuPerFrameMs);
     std::printf("peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

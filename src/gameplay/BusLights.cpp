@@ -78,8 +78,25 @@ void BusLights::ToggleHeadlightsPlayer()
     if (BusLights* l = OfPlayer()) l->ToggleHeadlights();
 }
 
+void BusLights::FollowNightfall()
+{
+    // Looked at every frame, not once at the start: a level may set its sky after the bus exists. A
+    // scene without one is searched again now and then, not every frame (the search walks it all).
+    if (!environment.Get() && --searchIn <= 0) {
+        environment = scene().FindFirst<engine::Environment>();
+        searchIn = 30;
+    }
+    const engine::Environment* env = environment.Get();
+    const bool nightNow = env && engine::IsNight(*env);
+    if (nightNow == night) return;
+    night = nightNow;
+    headlights = night;
+    Paint();
+}
+
 void BusLights::OnUpdate()
 {
+    FollowNightfall();
     if (OfPlayer() == this) {
         using engine::Input;
         using engine::Key;

@@ -1,7 +1,9 @@
 #pragma once
 // The bus's own controls beyond the pedals: indicators (Q, E), the horn
 // (H) and the headlights (L), with their lamps and sounds. Brake lights follow the brake. The keys
-// act on the bus being driven only; the HUD's buttons call the static ...Player() forms.
+// act on the bus being driven only; the HUD's buttons call the static ...Player() forms. The
+// headlights come on by themselves when the scene turns to night (and off when it turns to day);
+// in between the driver's L holds.
 #include <string>
 
 #include "platform/Component.h"
@@ -45,7 +47,12 @@ private:
     void Paint();
     engine::MeshRenderer* Lamp(const char* name) const;
 
+    void FollowNightfall();
+
     engine::Handle<engine::VehicleController> controller;
+    engine::Handle<engine::Environment> environment;
+    bool night = false;  // as last seen, so only a change of it moves the headlights
+    int searchIn = 0;    // frames until the next search for an Environment
     float blinkClock = 0;
     bool blinkOn = false;
     bool braking = false;

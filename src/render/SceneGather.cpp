@@ -64,6 +64,7 @@ std::uint16_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::LimbSwing*>(&component)) kind |= kLimb;
     if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
     if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
+    if (dynamic_cast<const engine::Light*>(&component)) kind |= kLight;
     if (dynamic_cast<const engine::TextMesh*>(&component)) kind |= kText;
     kinds.emplace(type, kind);
     return kind;
@@ -120,6 +121,22 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     ++instances;
 }
 
+void SceneGather::AddLight(const engine::Light& light, const WorldPlacement& at)
+{
+    if (light.intensity <= 0 || light.range <= 0) return;
+    LightInstance l;
+    l.position = at.position;
+    l.color = glm::vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+    l.range = light.range;
+    if (light.type == engine::LightType::Spot) {
+        l.direction = glm::normalize(at.rotation * glm::vec3(0, 0, 1));
+        const float half = 0.5f * std::clamp(light.spotAngleDeg, 1.0f, 179.0f) * engine::kDeg2Rad;
+        l.cosOuter = std::cos(half);
+        l.cosInner = std::cos(half * 0.8f);
+    }
+    lightList.push_back(l);
+}
+
 void SceneGather::AddWheels(const engine::VehicleController& v)
 {
     // Wheels come from the controller's poses, not from meshes in the hierarchy: the poses carry the
@@ -163,6 +180,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         b.sources.clear();
     }
     instances = 0;
+    lightList.clear();
     camera = nullptr;
     environment = nullptr;
     canvases.clear();
@@ -186,11 +204,12 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
         const engine::Camera* cam = nullptr;
-        bool hasMesh = false, hasText = false, isCanvas = false;
+        bool hasMesh = false, hasLight = false, hasText = false, isCanvas = false;
         for (const auto& c : o.Components()) {
             const std::uint16_t kind = KindOf(*c);
             if (kind == kNone || !c->enabled()) continue;
             if (kind & kMesh) hasMesh = true;
+            if (kind & kLight) hasLight = true;
             if (kind & kText) hasText = true;
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
@@ -224,6 +243,9 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         if (hasMesh)
             for (const auto& c : o.Components())
                 if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
+        if (hasLight)
+            for (const auto& c : o.Components())
+                if ((KindOf(*c) & kLight) && c->enabled()) AddLight(static_cast<const engine::Light&>(*c), at);
         if (hasText)
             for (const auto& c : o.Components())
                 if ((KindOf(*c) & kText) && c->enabled()) texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});

@@ -32,6 +32,18 @@ struct Instance {
     glm::mat4 model;
     glm::vec4 color;
     glm::vec4 params;  // x, y: texture tiling; z: 1 when unlit
+    // The renderer's choice of lamps for this instance: x, y four 8-bit indices each into the frame's
+    // lights in view, z how many. Zero from the gather.
+    glm::uvec4 lights{0};
+};
+
+// An enabled Light on an active object, in world space.
+struct LightInstance {
+    glm::vec3 position{0};
+    glm::vec3 direction{0, 0, 1};  // where a spot shines (unit)
+    glm::vec3 color{1};            // times its intensity
+    float range = 12;
+    float cosOuter = -2, cosInner = -1.5f;  // a spot's cone edges; a point light's let every direction through
 };
 
 // Mesh ids: the primitives in enum order, then one capsule mesh per quantised aspect.
@@ -70,6 +82,7 @@ public:
     void Gather(engine::Scene& scene, float aspect);
 
     const std::vector<Batch>& batches() const { return batchList; }
+    const std::vector<LightInstance>& lights() const { return lightList; }
     int instanceCount() const { return instances; }
     // The model matrix an active MeshRenderer was drawn with this frame; none if it was not drawn.
     const glm::mat4* ModelOf(const engine::MeshRenderer& renderer) const;
@@ -96,9 +109,11 @@ private:
         kVehicle = 64,
         kBehaviour = 128,
         kText = 256,
+        kLight = 512,
     };
     void AddWheels(const engine::VehicleController& vehicle);
     std::uint16_t KindOf(const engine::Component& component);
+    void AddLight(const engine::Light& light, const WorldPlacement& at);
     void AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at);
     int TextureId(const std::string& name);
 
@@ -110,6 +125,7 @@ private:
     std::vector<Pending> stack;
     std::vector<Batch> batchList;
     std::unordered_map<std::uint32_t, int> batchByKey;
+    std::vector<LightInstance> lightList;
     std::unordered_map<const std::type_info*, std::uint16_t> kinds;
     std::unordered_map<std::string, int> textureIds;
     std::vector<std::string> unknownTexturesLogged;

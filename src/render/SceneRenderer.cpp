@@ -27,6 +27,7 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
+layout(location = 9) in uvec4 iLights;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
@@ -35,6 +36,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLightSpace;
 flat out float vUnlit;
+flat out uvec4 vLights;
 void main()
 {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -48,18 +50,24 @@ void main()
     vUv = aUv * iParams.xy;
     vColor = iColor;
     vUnlit = iParams.z;
+    vLights = iLights;
     vLightSpace = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
+// Built in four variants, with or without SUN_SHADOWS and LAMPS: the software rasteriser runs both
+// sides of a branch, so a shadow lookup switched off by a uniform would still cost its sixteen texel
+// reads, and a frame with no lamp in view should not carry their code.
 constexpr const char* kLitFragment = R"(
+#define MAX_LIGHTS 32
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightSpace;
 flat in float vUnlit;
+flat in uvec4 vLights;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDirection;  // towards the sun
@@ -69,10 +77,16 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;      // start, end
 uniform vec3 uCameraPosition;
 uniform float uShadowStrength;  // 0: no shadows
+uniform vec4 uLightPosition[MAX_LIGHTS];  // xyz; w: 1 / range^2
+uniform vec4 uLightColor[MAX_LIGHTS];     // rgb times intensity; w: cosine of a spot's soft inner edge
+uniform vec4 uLightSpot[MAX_LIGHTS];      // xyz: direction a spot shines; w: cosine of its outer edge
 layout(location = 0) out vec4 fragColor;
 
 float SunVisibility(float facing)
 {
+#ifndef SUN_SHADOWS
+    return 1.0;
+#else
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Surfaces turned away from the sun need a larger bias to stay free of acne.
@@ -84,6 +98,30 @@ float SunVisibility(float facing)
     float lit = 0.25 * (textureOffset(uShadowMap, at, ivec2(-1, -1)) + textureOffset(uShadowMap, at, ivec2(1, -1)) +
                         textureOffset(uShadowMap, at, ivec2(-1, 1)) + textureOffset(uShadowMap, at, ivec2(1, 1)));
     return mix(1.0, lit, uShadowStrength);
+#endif
+}
+
+// The lamps the renderer picked for this instance. A loop, not branches: the rasteriser leaves a
+// loop as soon as no pixel of its block needs another turn, so instances no lamp reaches pay
+// almost nothing.
+vec3 LampLight(vec3 n)
+{
+    vec3 sum = vec3(0.0);
+#ifdef LAMPS
+    for (uint i = 0u; i < vLights.z; ++i) {
+        uint word = i < 4u ? vLights.x : vLights.y;
+        int k = int((word >> (8u * (i & 3u))) & 255u);
+        vec3 toLight = uLightPosition[k].xyz - vWorld;
+        float d2 = dot(toLight, toLight);
+        // Smooth to nothing at the range, no inverse square: a lamp's intensity is its brightness
+        // on what it lights, as the sun's is.
+        float fall = clamp(1.0 - d2 * uLightPosition[k].w, 0.0, 1.0);
+        vec3 l = toLight * inversesqrt(max(d2, 1e-4));
+        float cone = smoothstep(uLightSpot[k].w, uLightColor[k].w, -dot(l, uLightSpot[k].xyz));
+        sum += uLightColor[k].rgb * (fall * fall * cone * max(dot(n, l), 0.0));
+    }
+#endif
+    return sum;
 }
 
 void main()
@@ -97,7 +135,7 @@ void main()
     float facing = max(dot(n, uSunDirection), 0.0);
     float sun = facing > 0.0 ? facing * SunVisibility(facing) : 0.0;
     vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    vec3 lit = base.rgb * (ambient + uSunColor * sun);
+    vec3 lit = base.rgb * (ambient + uSunColor * sun + LampLight(n));
     float d = distance(vWorld, uCameraPosition);
     float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), base.a);
@@ -121,7 +159,22 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8
+constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8, lights 9
+constexpr GLuint kInstanceAttribCount = 7;
+
+enum LitVariant { kSunShadows = 1, kLamps = 2, kLitVariants = 4 };
+
+const std::string& LitFragment(int variant)
+{
+    static const std::array<std::string, kLitVariants> sources = [] {
+        std::array<std::string, kLitVariants> out;
+        for (int v = 0; v < kLitVariants; ++v)
+            out[static_cast<size_t>(v)] = std::string(v & kSunShadows ? "#define SUN_SHADOWS 1\n" : "") +
+                                          (v & kLamps ? "#define LAMPS 1\n" : "") + kLitFragment;
+        return out;
+    }();
+    return sources[static_cast<size_t>(variant)];
+}
 
 glm::vec3 Rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
 
@@ -129,7 +182,13 @@ glm::vec3 Rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
 
 std::vector<ShaderSource> SceneRenderer::Shaders()
 {
-    return {{"lit", kLitVertex, kLitFragment}, {"shadow", kShadowVertex, kShadowFragment}, WorldText::Shader()};
+    // The lit variants first, in variant order.
+    return {{"lit without sun shadows", kLitVertex, LitFragment(0)},
+            {"lit", kLitVertex, LitFragment(kSunShadows)},
+            {"lit with lamps without sun shadows", kLitVertex, LitFragment(kLamps)},
+            {"lit with lamps", kLitVertex, LitFragment(kSunShadows | kLamps)},
+            {"shadow", kShadowVertex, kShadowFragment},
+            WorldText::Shader()};
 }
 
 // --- Set-up ---
@@ -147,30 +206,36 @@ SceneRenderer::~SceneRenderer()
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
-    if (litProgram) glDeleteProgram(litProgram);
+    for (const LitProgram& p : lit)
+        if (p.id) glDeleteProgram(p.id);
     if (shadowProgram) glDeleteProgram(shadowProgram);
 }
 
 bool SceneRenderer::Init(bool es, std::string& error)
 {
     const auto sources = Shaders();
-    litProgram = BuildProgram(sources[0], es, error);
-    if (!litProgram) return false;
-    shadowProgram = BuildProgram(sources[1], es, error);
+    for (int v = 0; v < kLitVariants; ++v) {
+        LitProgram& p = lit[v];
+        p.id = BuildProgram(sources[static_cast<size_t>(v)], es, error);
+        if (!p.id) return false;
+        p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+        p.lightViewProjection = glGetUniformLocation(p.id, "uLightViewProjection");
+        p.sunDirection = glGetUniformLocation(p.id, "uSunDirection");
+        p.sunColor = glGetUniformLocation(p.id, "uSunColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
+        p.fogColor = glGetUniformLocation(p.id, "uFogColor");
+        p.fogRange = glGetUniformLocation(p.id, "uFogRange");
+        p.cameraPosition = glGetUniformLocation(p.id, "uCameraPosition");
+        p.shadowStrength = glGetUniformLocation(p.id, "uShadowStrength");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
+        p.shadowMap = glGetUniformLocation(p.id, "uShadowMap");
+        p.lightPosition = glGetUniformLocation(p.id, "uLightPosition");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.lightSpot = glGetUniformLocation(p.id, "uLightSpot");
+    }
+    shadowProgram = BuildProgram(sources[kLitVariants], es, error);
     if (!shadowProgram) return false;
     if (!worldText.Init(es, error)) return false;
-
-    uViewProjection = glGetUniformLocation(litProgram, "uViewProjection");
-    uLightViewProjection = glGetUniformLocation(litProgram, "uLightViewProjection");
-    uSunDirection = glGetUniformLocation(litProgram, "uSunDirection");
-    uSunColor = glGetUniformLocation(litProgram, "uSunColor");
-    uAmbient = glGetUniformLocation(litProgram, "uAmbient");
-    uFogColor = glGetUniformLocation(litProgram, "uFogColor");
-    uFogRange = glGetUniformLocation(litProgram, "uFogRange");
-    uCameraPosition = glGetUniformLocation(litProgram, "uCameraPosition");
-    uShadowStrength = glGetUniformLocation(litProgram, "uShadowStrength");
-    uTexture = glGetUniformLocation(litProgram, "uTexture");
-    uShadowMap = glGetUniformLocation(litProgram, "uShadowMap");
     uShadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -235,7 +300,7 @@ SceneRenderer::Mesh& SceneRenderer::MeshFor(int id)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
-    for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + 6; ++a) {
+    for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + kInstanceAttribCount; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -282,7 +347,61 @@ bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, fl
     return true;
 }
 
+// Every mesh fills the unit cube: half its scaled diagonal bounds it.
+float BoundingRadius(const glm::mat4& model)
+{
+    return 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                            glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                            glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+}
+
 }  // namespace
+
+void SceneRenderer::SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view)
+{
+    // Brightest and nearest first: when more lamps are in view than the shader takes, the far dim
+    // ones go, and their pools of light are the ones the fog hides anyway.
+    const glm::vec3 eye = gather.cameraPlacement.position;
+    auto score = [&eye](const LightInstance& l) {
+        const float d = glm::distance(l.position, eye) / l.range;
+        return std::max({l.color.r, l.color.g, l.color.b}) / (1 + d * d);
+    };
+    inView.clear();
+    for (const LightInstance& l : gather.lights())
+        if (SphereInside(view, l.position, l.range)) inView.push_back(&l);
+    if (inView.size() > static_cast<size_t>(kMaxLights)) {
+        std::partial_sort(inView.begin(), inView.begin() + kMaxLights, inView.end(),
+                          [&score](const LightInstance* a, const LightInstance* b) { return score(*a) > score(*b); });
+        inView.resize(kMaxLights);
+    } else {
+        std::stable_sort(inView.begin(), inView.end(),
+                         [&score](const LightInstance* a, const LightInstance* b) { return score(*a) > score(*b); });
+    }
+    lightPosition.clear();
+    lightColor.clear();
+    lightSpot.clear();
+    for (const LightInstance* l : inView) {
+        lightPosition.emplace_back(l->position, 1.0f / (l->range * l->range));
+        lightColor.emplace_back(l->color, l->cosInner);
+        lightSpot.emplace_back(l->direction, l->cosOuter);
+    }
+}
+
+glm::uvec4 SceneRenderer::LightsReaching(const glm::vec3& center, float radius) const
+{
+    glm::uvec4 picked(0);
+    for (size_t k = 0; k < inView.size() && picked.z < static_cast<unsigned>(kLightsPerInstance); ++k) {
+        const LightInstance& l = *inView[k];
+        const glm::vec3 toCenter = center - l.position;
+        const float reach = l.range + radius;
+        if (glm::dot(toCenter, toCenter) > reach * reach) continue;
+        // A spot lights nothing wholly behind it.
+        if (l.cosOuter > -1 && glm::dot(toCenter, l.direction) < -radius) continue;
+        const unsigned slot = picked.z++;
+        (slot < 4 ? picked.x : picked.y) |= static_cast<unsigned>(k) << (8 * (slot & 3));
+    }
+    return picked;
+}
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
                                     bool shadows)
@@ -292,6 +411,7 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
     const auto& batches = gather.batches();
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
+    SelectLights(gather, view);
     ranges.resize(batches.size());
     staged.clear();
     for (size_t i = 0; i < batches.size(); ++i) {
@@ -300,22 +420,16 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         r.main = {staged.size(), 0};
         for (const Instance& inst : b.instances) {
             const glm::vec3 c(inst.model[3]);
-            // Every mesh fills the unit cube: half its scaled diagonal bounds it.
-            const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(inst.model[0]), glm::vec3(inst.model[0])) +
-                                                  glm::dot(glm::vec3(inst.model[1]), glm::vec3(inst.model[1])) +
-                                                  glm::dot(glm::vec3(inst.model[2]), glm::vec3(inst.model[2])));
-            if (SphereInside(view, c, radius)) staged.push_back(inst);
+            const float radius = BoundingRadius(inst.model);
+            if (!SphereInside(view, c, radius)) continue;
+            staged.push_back(inst);
+            if (!inView.empty() && inst.params.z < 0.5f) staged.back().lights = LightsReaching(c, radius);
         }
         r.main.count = staged.size() - r.main.first;
         r.shadow = {staged.size(), 0};
         if (shadows && b.castShadows && !b.transparent)
-            for (const Instance& inst : b.instances) {
-                const glm::vec3 c(inst.model[3]);
-                const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(inst.model[0]), glm::vec3(inst.model[0])) +
-                                                      glm::dot(glm::vec3(inst.model[1]), glm::vec3(inst.model[1])) +
-                                                      glm::dot(glm::vec3(inst.model[2]), glm::vec3(inst.model[2])));
-                if (SphereInside(sun, c, radius)) staged.push_back(inst);
-            }
+            for (const Instance& inst : b.instances)
+                if (SphereInside(sun, glm::vec3(inst.model[3]), BoundingRadius(inst.model))) staged.push_back(inst);
         r.shadow.count = staged.size() - r.shadow.first;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -337,6 +451,8 @@ void SceneRenderer::BindInstances(size_t firstInstance)
                           reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    glVertexAttribIPointer(kInstanceAttrib + 6, 4, GL_UNSIGNED_INT, sizeof(Instance),
+                           reinterpret_cast<void*>(base + offsetof(Instance, lights)));
 }
 
 void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats)
@@ -400,7 +516,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glm::vec3 sunDirection = -env.sunDirection.glm();
     sunDirection = glm::length(sunDirection) > 1e-6f ? glm::normalize(sunDirection) : glm::vec3(0, 1, 0);
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
-    const bool shadows = env.shadows;
+    // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
+    const bool shadows = env.shadows && !engine::IsNight(env);
     UploadInstances(gather, gather.projection * gather.view, light, shadows);
 
     GLint previousFbo = 0;
@@ -428,29 +545,36 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen (see Meshes.h)
-    glUseProgram(litProgram);
+    const LitProgram& p = lit[(shadows ? kSunShadows : 0) | (inView.empty() ? 0 : kLamps)];
+    glUseProgram(p.id);
     const glm::mat4 viewProjection = gather.projection * gather.view;
     // Clip space to shadow-map texture space is applied in the shader (* 0.5 + 0.5).
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(uLightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
-    glUniform3fv(uSunDirection, 1, glm::value_ptr(sunDirection));
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
+    glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
     const glm::vec3 sunColor = Rgb(env.sunColor) * env.sunIntensity;
-    glUniform3fv(uSunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
     const glm::vec3 ambient = Rgb(env.ambient);
-    glUniform3fv(uAmbient, 1, glm::value_ptr(ambient));
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
     const glm::vec3 fog = Rgb(env.fogColor);
-    glUniform3fv(uFogColor, 1, glm::value_ptr(fog));
-    glUniform2f(uFogRange, env.fogStart, env.fogEnd);
-    glUniform3fv(uCameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
-    glUniform1f(uShadowStrength, shadows ? 1.0f : 0.0f);
-    glUniform1i(uTexture, 0);
-    glUniform1i(uShadowMap, 1);
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(fog));
+    glUniform2f(p.fogRange, env.fogStart, env.fogEnd);
+    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
+    glUniform1f(p.shadowStrength, shadows ? 1.0f : 0.0f);
+    glUniform1i(p.texture, 0);
+    glUniform1i(p.shadowMap, 1);
+    if (!inView.empty()) {
+        const auto n = static_cast<GLsizei>(inView.size());
+        glUniform4fv(p.lightPosition, n, glm::value_ptr(lightPosition[0]));
+        glUniform4fv(p.lightColor, n, glm::value_ptr(lightColor[0]));
+        glUniform4fv(p.lightSpot, n, glm::value_ptr(lightSpot[0]));
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
     DrawBatches(gather, false, false, stats);
     if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) ++stats.drawCalls;
-    glUseProgram(litProgram);
+    glUseProgram(p.id);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

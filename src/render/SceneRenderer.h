@@ -2,6 +2,11 @@
 // The GL half of drawing a scene: what SceneGather collected goes to the GPU as one instanced draw
 // per batch, first into the sun's shadow map, then lit, shadowed and fogged into the bound
 // framebuffer. Meshes and textures are made on first use and kept.
+//
+// Lamps (Light components) light per pixel on top of the sun: each frame picks up to kMaxLights in
+// view, nearest and brightest first, and each instance gets the first kLightsPerInstance of those
+// that reach it, so the cost follows the lamps that matter, not the lamps in the town.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,8 @@ public:
     static std::vector<ShaderSource> Shaders();
 
     static constexpr int kShadowMapSize = 1024;
+    static constexpr int kMaxLights = 32;          // in view per frame (the shader's uniform arrays)
+    static constexpr int kLightsPerInstance = 8;
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
 
 private:
@@ -48,11 +55,21 @@ private:
     void BindInstances(size_t firstInstance);
     void DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats);
     glm::mat4 LightMatrix(const SceneGather& gather, const glm::vec3& sunDirection) const;
+    void SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view);
+    glm::uvec4 LightsReaching(const glm::vec3& center, float radius) const;
 
-    GLuint litProgram = 0, shadowProgram = 0;
-    GLint uViewProjection = -1, uLightViewProjection = -1, uSunDirection = -1, uSunColor = -1, uAmbient = -1,
-          uFogColor = -1, uFogRange = -1, uCameraPosition = -1, uShadowStrength = -1,
-          uTexture = -1, uShadowMap = -1, uShadowLightViewProjection = -1;
+    struct LitProgram {
+        GLuint id = 0;
+        GLint viewProjection = -1, lightViewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1,
+              fogColor = -1, fogRange = -1, cameraPosition = -1, shadowStrength = -1, texture = -1, shadowMap = -1,
+              lightPosition = -1, lightColor = -1, lightSpot = -1;
+    };
+    LitProgram lit[4];  // by variant: 1 the sun's shadows, 2 lamps
+    GLuint shadowProgram = 0;
+    GLint uShadowLightViewProjection = -1;
+    // The frame's lamps in view, as the shader's arrays take them.
+    std::vector<const LightInstance*> inView;
+    std::vector<glm::vec4> lightPosition, lightColor, lightSpot;
     GLuint shadowFbo = 0, shadowTexture = 0;
     GLuint whiteTexture = 0;
     GLuint instanceVbo = 0;

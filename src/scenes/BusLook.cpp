@@ -174,6 +174,15 @@ void BuildBusLook(engine::Scene& scene, SceneObject& root, SceneObject& body, co
         auto& r = AddMesh(beam, Primitive::Cone, {2.6f, 8.0f, 1.6f}, Color::Hex(0xfff6c8, 0.14f), {});
         r.unlit = true;
         r.castShadows = false;
+        // What lights the road: a spot from each lamp, a little down so it meets the road ahead.
+        SceneObject& spot = AddPart(scene, beams, side < 0 ? "SpotL" : "SpotR", {side * (w * 0.5f - 0.35f), 0, 0},
+                                    Quaternion::Euler(4, 0, 0));
+        auto& light = spot.AddComponent<engine::Light>();
+        light.type = engine::LightType::Spot;
+        light.color = Color::Hex(0xfff4dc);
+        light.intensity = 5;  // the road takes it at a grazing angle
+        light.range = 34;
+        light.spotAngleDeg = 56;
     }
     beams.SetActive(false);
 

@@ -31,9 +31,10 @@ protected:
     SceneObject* bus = nullptr;
     SceneObject* walker = nullptr;
 
-    void BootBus(int number)
+    void BootBus(int number, float sunIntensity = 1)
     {
-        Boot({[&](Scene& s) {
+        Boot({[&, sunIntensity](Scene& s) {
+            s.CreateObject("Sun").AddComponent<engine::Environment>().sunIntensity = sunIntensity;
             AddGameManager(s);
             AddGround(s);
             SceneObject& vehicles = s.CreateObject("Vehicles");
@@ -128,6 +129,37 @@ TEST_F(BusPartsTest, IndicatorsBlinkHornSoundsHeadlightsAndBrakeLightsLight)
     bus->GetComponent<VehicleController>()->SetProgrammaticInput({0, 1, 0, false});
     Frames(4, kFrame);
     EXPECT_NE(lamp("TailL"), tail) << "brake lights";
+}
+
+TEST_F(BusPartsTest, HeadlightsAreTwoSpotsAheadThatComeOnAtNightfallAndObeyTheDriverAfter)
+{
+    BootBus(1, 0.1f);
+    auto* lights = bus->GetComponent<BusLights>();
+    ASSERT_NE(lights, nullptr);
+    EXPECT_TRUE(lights->headlights) << "on by themselves at night";
+    const Transform* beams = bus->transform.Find("Lamps")->Find("Beams");
+    ASSERT_TRUE(beams->object().activeInHierarchy());
+    for (const char* name : {"SpotL", "SpotR"}) {
+        const Transform* spot = beams->Find(name);
+        ASSERT_NE(spot, nullptr) << name;
+        const auto* light = spot->object().GetComponent<engine::Light>();
+        ASSERT_NE(light, nullptr) << name;
+        EXPECT_EQ(light->type, engine::LightType::Spot);
+        const Vector3 along = spot->forward(), busForward = bus->transform.forward();
+        EXPECT_GT(Vector3::Dot(along, busForward), 0.99f) << name << " shines ahead";
+        EXPECT_LT(along.y, 0.0f) << name << " dips towards the road";
+    }
+    Input::SetKey(Key::L, true);
+    Frames(1, kFrame);
+    Input::SetKey(Key::L, false);
+    Frames(30, kFrame);
+    EXPECT_FALSE(lights->headlights) << "the driver's L holds while the night lasts";
+    EXPECT_FALSE(beams->object().activeSelf());
+
+    scene().FindFirst<engine::Environment>()->sunIntensity = 1;  // dawn
+    lights->ToggleHeadlights();
+    Frames(2, kFrame);
+    EXPECT_FALSE(lights->headlights) << "off again when the day comes";
 }
 
 // --- The camera's views on the real gameplay scene ---
