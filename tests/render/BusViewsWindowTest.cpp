@@ -74,19 +74,24 @@ protected:
             }
         return c;
     }
-    // The share of the dashboard's rect painted in its panel's colour.
-    float DashboardShare()
+    // How many of the dashboard's lamps are on screen: a small patch at each lamp's centre all in
+    // that lamp's own colour. Its dark panel alone would not tell: the HUD's gauge under it and the
+    // road in the shade are dark too.
+    int DashboardLampsShown()
     {
         SceneObject* dash = views->dashboard.Get();
-        const engine::Rect r = dash->GetComponent<engine::UiRect>()->CanvasRect();
-        const Color panel = dash->transform.Find("Panel")->object().GetComponent<engine::Image>()->color;
-        int in = 0, all = 0;
-        for (float x = r.x + 8; x < r.x + r.width - 8; x += 6)
-            for (float y = r.y + 8; y < r.y + r.height - 8; y += 6) {
-                ++all;
-                if (Near(PixelAtCanvas({x, y}), panel, 24)) ++in;
-            }
-        return all ? static_cast<float>(in) / static_cast<float>(all) : 0.0f;
+        int shown = 0;
+        for (const char* name : {"IndicatorLeftLamp", "IndicatorRightLamp", "DoorLamp", "HeadlightLamp"}) {
+            const engine::Transform* lamp = dash->transform.Find(name);
+            if (!lamp) continue;
+            const Color color = lamp->object().GetComponent<engine::Image>()->color;
+            const engine::Vector2 c = lamp->object().GetComponent<engine::UiRect>()->CanvasRect().Center();
+            bool all = true;
+            for (float dx = -4; dx <= 4; dx += 2)
+                for (float dy = -4; dy <= 4; dy += 2) all = all && Near(PixelAtCanvas({c.x + dx, c.y + dy}), color, 10);
+            if (all) ++shown;
+        }
+        return shown;
     }
     Player* player = nullptr;
     CameraViews* views = nullptr;
@@ -106,20 +111,20 @@ TEST_F(BusViewsWindowTest, EachViewShowsWhatItPromises)
     views->SetView(CameraView::Follow);
     Frames(30);
     const Counts follow = Count();
-    const float followDash = DashboardShare();
+    const int followLamps = DashboardLampsShown();
 
     views->SetView(CameraView::Driver);
     Frames(5);
     const Counts driver = Count();
-    const float driverDash = DashboardShare();
+    const int driverLamps = DashboardLampsShown();
 
     views->SetView(CameraView::Chase);
     Frames(60);  // the chase camera eases into place
     const Counts chase = Count();
 
     EXPECT_GT(follow.bus, follow.samples / 50) << "the follow view shows the bus";
-    EXPECT_LT(followDash, 0.2f) << "no dashboard outside the driver's seat";
-    EXPECT_GT(driverDash, 0.5f) << "the driver's seat has its dashboard";
+    EXPECT_LE(followLamps, 1) << "no dashboard outside the driver's seat";
+    EXPECT_EQ(driverLamps, 4) << "the driver's seat has its dashboard";
     EXPECT_LT(driver.bus, follow.bus / 4) << "from the driver's seat the bus's own paint is out of sight";
     EXPECT_LT(chase.bus * 2, follow.bus) << "the chase view is further off";
     EXPECT_GT(chase.bus, 0) << "the chase view keeps the bus in sight";
