@@ -1,8 +1,8 @@
 // The gameplay scene under load: the largest level with its bus driving, every passenger walking,
 // its street props and parking bay out, headless; /0 without fires, /100 with a hundred fires
 // burning (copies of the damage bar's fire template, as a long run of knocks leaves them). The
-// town's pedestrians are taken out (the bare world has no counterpart for them), except in
-// GameplayFrame/0/1, which keeps the level's own and shows what they add.
+// town's pedestrians and traffic are taken out (the bare world has no counterpart for them),
+// except in GameplayFrame/0/1, which keeps the level's own and shows what they add.
 //   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us)
 //   EngineVersusBare  the same frames against the same bodies and agents in a bare Bullet world and
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
@@ -53,6 +53,7 @@
 #include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "scenes/Pedestrians.h"
+#include "scenes/Traffic.h"
 #include "scenes/StreetProps.h"
 #include "scenes/Town.h"
 
@@ -128,7 +129,7 @@ void LightFires(engine::Scene& scene, const Vector3& around, int count)
     }
 }
 
-LoadedMission LoadMission(int fires = 0, bool townPeople = false)
+LoadedMission LoadMission(int fires = 0, bool townLife = false)
 {
     LoadedMission m;
     const int levelNumber = LargestLevel();
@@ -140,6 +141,8 @@ LoadedMission LoadMission(int fires = 0, bool townPeople = false)
     gm.GameMode = GAME_MODE::LEVELS;
     gm.currentLevel = levelNumber;
     gm.selectedVehicle = 1;
+    if (TrafficManager* traffic = m.engine->ActiveScene().FindFirst<TrafficManager>(); traffic && !townLife)
+        traffic->levelTraffic.assign(traffic->levelTraffic.size(), 0);  // read when the first frame spawns them
     m.engine->Step(kFrame);  // the controller activates the level: its walkway is baked here
     m.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
@@ -163,7 +166,7 @@ LoadedMission LoadMission(int fires = 0, bool townPeople = false)
     if (engine::SceneObject* ok = scene.Find("Canvas/GamePlay/Instructions/OkButton"))
         if (auto* button = ok->GetComponent<engine::Button>()) button->Click();
     LightFires(scene, m.bus->transform().position(), fires);
-    if (Pedestrians* people = scene.FindFirst<Pedestrians>(); people && !townPeople) people->Populate(0);
+    if (Pedestrians* people = scene.FindFirst<Pedestrians>(); people && !townLife) people->Populate(0);
     m.engine->Step(kFrame);  // the fires' first frame starts them
     return m;
 }
@@ -519,6 +522,8 @@ void GameplayFrame(benchmark::State& state)
     state.counters["walkers"] = static_cast<double>(m.walkers.size());
     if (const Pedestrians* people = m.engine->ActiveScene().FindFirst<Pedestrians>())
         state.counters["pedestrians"] = people->walkerCount();
+    if (const TrafficManager* traffic = m.engine->ActiveScene().FindFirst<TrafficManager>())
+        state.counters["traffic"] = traffic->vehicleCount();
     if (auto* physics = m.engine->ActiveScene().FindSystem<engine::PhysicsWorld>())
         state.counters["colliders"] = static_cast<double>(physics->colliderCount());
     state.counters["objects"] = static_cast<double>(m.engine->ActiveScene().ObjectCount());

@@ -64,9 +64,8 @@ int StartFirstScene(engine::Engine& engine, const Options& options)
     // reads these as it would after the menus.
     GameManager& gm = GameManager::Instance();
     gm.currentLevel = level;
-    gm.selectedVehicle = vehicle;
     gm.GameMode = options.freeRide ? GAME_MODE::FREE_RIDE : GAME_MODE::LEVELS;
-    gm.gameStatus = GAME_STATUS::GAME_PLAY;
+    gm.SelectVehicle(vehicle);
     engine::Log::Info(options.freeRide ? "Free ride with vehicle " + std::to_string(vehicle)
                                        : "Mission " + std::to_string(level) + " with vehicle " + std::to_string(vehicle));
     return 0;

@@ -453,7 +453,9 @@ void PhysicsWorld::Sync()
     // it at once, before the caller's next line): it changes kind at the next step.
     for (auto& c : colliders) {
         const Collider* comp = c->collider.Get();
-        if (!comp || comp->isTrigger == c->trigger) continue;
+        if (!comp) continue;
+        c->carriesWheels = comp->carriesWheels;
+        if (comp->isTrigger == c->trigger) continue;
         DropOwnObject(*c);
         if (c->body && !c->trigger) c->body->structureDirty = true;
         c->body = nullptr;

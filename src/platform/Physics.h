@@ -83,9 +83,16 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vector3 center = Vector3::Zero();  // shape centre in the object's local space
+    // Off for static solids no wheel can stand on, such as walls and buildings taller than any
+    // chassis is high off the ground: the vehicles' wheel rays pass them by, which saves a walk of
+    // the shape's triangles per wheel per step. Bodies and Physics::Raycast still meet them.
+    bool carriesWheels = true;
 
     Collider() = default;
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    Collider(const Collider& other)
+        : Component(other), isTrigger(other.isTrigger), center(other.center), carriesWheels(other.carriesWheels)
+    {
+    }
     ~Collider() override;
 
     // The collider's world-space box, from its object's current transform.

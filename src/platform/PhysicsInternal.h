@@ -78,6 +78,7 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     Handle<Collider> collider;
     bool registered = true;  // false once the collider left the world; pairs may still hold the record
     bool trigger = false;
+    bool carriesWheels = true;  // the collider's, as of the last sync
     bool shapeFailed = false;
     std::unique_ptr<PhysicsShape> shape;
     BodyRecord* body = nullptr;  // the body whose compound holds this collider, or that carries this trigger
@@ -131,27 +132,36 @@ struct PhysicsWorld::TriggerCandidate {
 };
 
 // Bullet's own vehicle ray caster hits the chassis it belongs to, and then the suspension never
-// works; this one skips the chassis, triggers and anything that is not a rigid body.
+// works; this one skips the chassis, triggers and anything that is not a rigid body, and, when
+// asked, the static colliders that carry no wheels.
 struct ChassisSkippingRaycaster : btVehicleRaycaster {
     btDynamicsWorld* world;
     const btCollisionObject* self;
+    bool skipWheelless = false;
 
-    ChassisSkippingRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
+    ChassisSkippingRaycaster(btDynamicsWorld* w, const btCollisionObject* s, bool skipNoWheels = false)
+        : world(w), self(s), skipWheelless(skipNoWheels)
+    {
+    }
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
     {
         struct Callback : btCollisionWorld::ClosestRayResultCallback {
             const btCollisionObject* self;
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s)
+            bool skipWheelless;
+            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s, bool skip)
+                : ClosestRayResultCallback(a, b), self(s), skipWheelless(skip)
             {
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override
             {
                 const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                return o != self && o->hasContactResponse() && btRigidBody::upcast(o) != nullptr;
+                if (o == self || !o->hasContactResponse() || btRigidBody::upcast(o) == nullptr) return false;
+                if (!skipWheelless) return true;
+                const PhysicsRecord* r = RecordOf(o);
+                return !r || r->kind != RecordKind::Collider || static_cast<const ColliderRecord*>(r)->carriesWheels;
             }
-        } ray(from, to, self);
+        } ray(from, to, self, skipWheelless);
         world->rayTest(from, to, ray);
         if (!ray.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);

@@ -41,7 +41,7 @@ float Clamp1(float v) { return Mathf::Clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 
 // --- Wheel rays ---
 
 struct VehicleController::Raycaster : ChassisSkippingRaycaster {
-    using ChassisSkippingRaycaster::ChassisSkippingRaycaster;
+    Raycaster(btDynamicsWorld* w, const btCollisionObject* chassis) : ChassisSkippingRaycaster(w, chassis, true) {}
 };
 
 // --- Lifecycle ---

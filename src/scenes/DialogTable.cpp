@@ -27,7 +27,7 @@ DialogParts FillDialog(SceneObject& root, DialogTable table)
     }
     for (LabelRow& row : table.labels) {
         engine::Text& label = MakeText(*content, std::move(row.name), std::move(row.text), row.position, row.size,
-                                       row.fontSize, row.color, row.anchor);
+                                       row.fontSize, row.color, row.anchor, row.align);
         label.bold = row.weight == Weight::Bold;
         parts.labels.push_back(&label);
     }

@@ -19,6 +19,7 @@ struct LabelRow {
     Color color = palette::kText;
     Weight weight = Weight::Regular;
     Vector2 anchor = kCenter;
+    engine::Text::Align align = engine::Text::Align::Center;
 };
 
 // BackKey: Escape, the phone's back key, presses the button.

@@ -21,7 +21,8 @@ engine::Image& Lamp(SceneObject& parent, std::string name, Vector2 at, engine::I
 
 void BuildDashboard(engine::Scene& scene, SceneObject& controls)
 {
-    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 70}, {520, 120}, kBottom);
+    // Above the speedometer, which stays up in the driver's seat too.
+    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 136}, {520, 120}, kBottom);
     MakeImage(dash, "Panel", {0, 0}, {520, 120}, Color::Hex(0x15191e, 0.9f), kCenter,
               engine::Image::Shape::RoundedRectangle);
     auto& board = dash.AddComponent<Dashboard>();

@@ -23,6 +23,7 @@
 #include "scenes/Hurdles.h"
 #include "scenes/ParkingBays.h"
 #include "scenes/Pedestrians.h"
+#include "scenes/StreetLights.h"
 #include "scenes/StreetProps.h"
 #include "scenes/TutorialHud.h"
 #include "scenes/Town.h"
@@ -111,6 +112,7 @@ void BuildGameplayScene(engine::Scene& scene)
         for (size_t i = 0; i < content->levels.size(); ++i) {
             engine::SceneObject& level = BuildLevel(scene, levels, content->levels[i], town, static_cast<int>(i) + 1);
             AddHurdles(scene, level, content->levels[i], town);
+            AddLevelLighting(level, content->levels[i]);
             AddStreetProps(scene, level, town);
             AddParkingBay(scene, level, town.plazas[static_cast<size_t>(content->levels[i].pickupPlaza)]);
             controller.levels.emplace_back(level.GetComponent<Level>());

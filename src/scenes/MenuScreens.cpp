@@ -18,6 +18,7 @@
 #include "garage/LevelSwipeInput.h"
 #include "garage/SelectionMenu.h"
 #include "platform/Scene.h"
+#include "scenes/DialogTable.h"
 #include "scenes/MenuDetails.h"
 #include "scenes/UiBuilder.h"
 #include "ui/LoadingScreen.h"
@@ -142,11 +143,11 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     // and the card itself is opaque, so nothing behind shows through or sits half covered.
     SceneObject& panel = MakeFill(canvas, "Settings");
     auto& settings = panel.AddComponent<SettingsMenu>();
-    MakeWash(panel, "Dim", Color(0, 0, 0, 0.7f));
     // Its top edge stays under the banner's strip; the title in the card's top left corner.
-    MakeImage(panel, "Card", {0, -28}, {900, 564}, Color::Hex(0x1d2b3a), kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeText(panel, "Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, kCenter, engine::Text::Align::Left)
-        .bold = true;
+    FillDialog(panel, {.wash = Color(0, 0, 0, 0.7f),
+                       .card = {"Card", {0, -28}, {900, 564}, Color::Hex(0x1d2b3a)},
+                       .labels = {{"Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, Weight::Bold,
+                                   kCenter, engine::Text::Align::Left}}});
 
     settings.Sound = &MakeSwitch(panel, "SoundToggle", "Sound", 190,
                                  engine::Listener(settings, &SettingsMenu::OnSoundIndicatorButton), settings.soundText);
@@ -228,7 +229,7 @@ UIScreen& BuildCarGridPanel(SceneObject& canvas)
     SceneObject& panel = grid.object();
     MakeBackdrop(panel, "ALL BUSES");
 
-    SceneObject& cars = MakeRect(panel, "Cars", {-250, 10}, {660, 420});
+    SceneObject& cars = MakeRect(panel, "Cars", {-250, -25}, {660, 420});  // under the title, over Select
     for (int car = 1; car <= 6; ++car) {
         const int column = (car - 1) % 3, row = (car - 1) / 3;
         const Vector2 at{-220.0f + 220.0f * static_cast<float>(column), 105.0f - 210.0f * static_cast<float>(row)};

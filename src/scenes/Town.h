@@ -93,6 +93,7 @@ struct TownLayout {
     std::vector<TownBox> buildings;     // solid
     std::vector<TownBox> trees;         // solid trunks
     std::vector<TownBox> walls;         // solid, round the edge
+    std::vector<TownBox> streetLights;  // the poles, solid; heading towards the road
     std::vector<Plaza> plazas;
 
     engine::Vector3 freeRidePosition;

@@ -15,6 +15,7 @@
 #include "platform/Rendering.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "scenes/StreetLights.h"
 #include "scenes/Town.h"
 
 using engine::Color;
@@ -68,9 +69,11 @@ struct SolidMesh {
         for (const auto& f : kFaces)
             indices.insert(indices.end(), {base + f[0], base + f[1], base + f[2], base + f[0], base + f[2], base + f[3]});
     }
-    void AttachTo(SceneObject& group)
+    // Walls, buildings and trees stand taller than any bus's underside: no wheel can be on them.
+    void AttachTo(SceneObject& group, bool carriesWheels = true)
     {
-        if (!indices.empty()) group.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices));
+        if (indices.empty()) return;
+        group.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices)).carriesWheels = carriesWheels;
     }
 };
 
@@ -172,7 +175,7 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     for (const TownBox& b : layout.buildings)
         Solid(scene, buildings, "Building" + std::to_string(k++), b, {b.size.x / 6, b.size.y / 4}, buildingSolids).tag =
             kKnockableTag;
-    buildingSolids.AttachTo(buildings);
+    buildingSolids.AttachTo(buildings, false);
 
     SceneObject& trees = scene.CreateObject("Trees", &town);
     k = 0;
@@ -190,7 +193,7 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
         r.size = {5, 4.5f, 5};
         r.color = Color::Hex(0x3f7a34);
     }
-    treeSolids.AttachTo(trees);
+    treeSolids.AttachTo(trees, false);
 
     SceneObject& walls = scene.CreateObject("Walls", &town);
     k = 0;
@@ -198,12 +201,16 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     for (const TownBox& b : layout.walls)
         Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1}, wallSolids).tag =
             kKnockableTag;
-    wallSolids.AttachTo(walls);
+    wallSolids.AttachTo(walls, false);
 
     SceneObject& plazas = scene.CreateObject("Plazas", &town);
     SolidMesh furniture;
     for (const Plaza& p : layout.plazas) BuildPlaza(scene, plazas, p, furniture);
     furniture.AttachTo(plazas);
+
+    SolidMesh poles;
+    for (const TownBox& b : layout.streetLights) poles.AddBox(b.center, b.size, b.heading);
+    poles.AttachTo(BuildStreetLights(scene, town, layout));
 
     SceneObject& freeRide = scene.CreateObject("FreeRidePoint", &town);
     freeRide.transform.localPosition = layout.freeRidePosition;

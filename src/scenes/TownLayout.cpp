@@ -417,6 +417,32 @@ void AddSurfaces(TownLayout& town)
     }
 }
 
+// Lamps at the back of the pavements, on alternate sides, clear of junctions and plazas.
+void AddStreetLights(TownLayout& town)
+{
+    constexpr float kSpacing = 34, kClearOfJunction = 16;
+    constexpr float kFromCentre = kHalfRoad + kSidewalk - 0.5f;
+    const RoadGraph& g = town.roads;
+    int side = 1;
+    for (const RoadEdge& e : g.edges())
+        for (size_t s = 1; s < e.points.size(); ++s) {
+            const Vector3 a = e.points[s - 1], b = e.points[s];
+            const Vector3 d = Flat(b - a).Normalized();
+            const float len = Flat(b - a).Magnitude();
+            for (float u = std::min(kSpacing * 0.5f, len * 0.5f); u < len; u += kSpacing) {
+                side = -side;
+                const Vector3 normal = RightOf(d) * static_cast<float>(side);
+                const Vector3 at = Flat(a + d * u) + normal * kFromCentre;
+                bool clear = town.PlazaAt(at, 3) < 0;
+                for (size_t n = 0; clear && n < g.nodes().size(); ++n)
+                    clear = g.EdgesAt(static_cast<int>(n)).empty() || (Flat(g.nodes()[n]) - Flat(a + d * u)).Magnitude() > kClearOfJunction;
+                if (clear)
+                    town.streetLights.push_back(
+                        MakeBox(at + Vector3{0, 3.25f, 0}, {0.3f, 6.5f, 0.3f}, HeadingOf(normal * -1.0f), Color::Hex(0x3b4148)));
+            }
+        }
+}
+
 void AddWalls(TownLayout& town)
 {
     const Color brick = Color::Hex(0x8a6f5a);
@@ -516,6 +542,7 @@ TownLayout MakeTownLayout(const std::vector<TownDistrict>& districts)
     for (const PlazaSpot& spot : kPlazaSpots) town.plazas.push_back(MakePlaza(spot, town.roads));
     AddSurfaces(town);
     AddKerbs(town);
+    AddStreetLights(town);
     AddPavementsAndTrees(town);
     AddBuildings(town);
     AddWalls(town);

@@ -335,6 +335,34 @@ TEST_F(VehicleFixture, KinematicBusFollowsItsTransformAndResumesFromThere)
     EXPECT_TRUE(bus.controller->IsGrounded());
 }
 
+// A slab 0.15 m high under the whole bus, lower than its underside: the wheels stand on it unless it
+// carries no wheels, and then the bus rests on the road below as if it were not there, while a ray
+// still finds it.
+TEST_F(VehicleFixture, WheelsPassASlabThatCarriesNoWheelsAndStandOnOneThatDoes)
+{
+    auto restHeight = [&](int slab) {  // 0 none, 1 carries wheels, 2 carries none
+        Boot({[&](Scene& s) {
+            AddGround(s);
+            if (slab > 0) {
+                SceneObject& o = s.CreateObject("Slab");
+                o.transform.localPosition = {0, 0.075f, 0};
+                o.AddComponent<BoxCollider>(Vector3(20, 0.15f, 40)).carriesWheels = slab == 1;
+            }
+            bus = CreateVehicleObject(s, buses[1], "Bus");
+        }});
+        Seconds(3);
+        EXPECT_TRUE(bus.controller->IsGrounded());
+        if (slab == 2) {
+            RaycastHit hit;
+            EXPECT_TRUE(Physics::Raycast({5, 1, 0}, {0, -1, 0}, 2, &hit) && hit.collider->object().name == "Slab");
+        }
+        return position().y;
+    };
+    const float road = restHeight(0);
+    EXPECT_NEAR(restHeight(1), road + 0.15f, 0.02f);
+    EXPECT_NEAR(restHeight(2), road, 1e-3f);
+}
+
 // The gameplay scene's way: every bus starts inactive; one is activated, placed at the spawn point
 // and driven; a vehicle change deactivates it and activates another.
 TEST_F(VehicleFixture, BusActivatedAndPlacedAtRuntimeSettlesAndDrivesAndAChangeHandsOver)

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <sstream>
+#include <unordered_map>
 
 #include "ads/AdCalls.h"
 #include "core/AppConstants.h"
@@ -189,6 +190,8 @@ protected:
 
         // Labels and panels against what a press can reach: the widgets (the banner among them)
         // and the driving controls.
+        drawOrder.clear();
+        for (SceneObject* root : CanvasRoots(scene())) Number(*root);
         std::vector<Reachable> shown;
         for (SceneObject* root : CanvasRoots(scene())) Gather(*root, window, shown);
         std::vector<Reachable> pressable = found;
@@ -208,6 +211,13 @@ protected:
                     ADD_FAILURE() << "the panel " << e.object->Path() << " " << Str(e.rect) << " half covers " << what << " "
                                   << Str(p.rect);
             }
+    }
+
+    // The window's drawing order: canvases by sort order, then the hierarchy depth first.
+    void Number(SceneObject& o)
+    {
+        drawOrder[&o] = static_cast<int>(drawOrder.size());
+        for (Transform* child : o.transform.Children()) Number(child->object());
     }
 
     // The labels' drawn text and the panels a player sees: not parts of a widget, not washes over
@@ -230,8 +240,10 @@ protected:
             }
             Rect visible;
             if (seen && Intersect(r, clip, visible)) {
+                // A label takes no press, so what is topmost there may lie under it: only a modal
+                // layer drawn after it hides it.
                 SceneObject* top = PointerEvents::TopmostAt(scene(), visible.Center());
-                const bool hidden = top && top != &o && !top->transform.IsChildOf(o.transform) &&
+                const bool hidden = top && drawOrder[top] > drawOrder[&o] && !top->transform.IsChildOf(o.transform) &&
                                     !o.transform.IsChildOf(top->transform) && UnderModal(o, *top);
                 if (!hidden) out.push_back({&o, visible});
             }
@@ -308,6 +320,7 @@ protected:
 
     Vector2 extent;
     render::CanvasMapping mapping;
+    std::unordered_map<SceneObject*, int> drawOrder;
     static inline ImGuiContext* gui = nullptr;
     static inline ImGuiContext* previousGui = nullptr;
     static inline render::UiRenderer* fonts = nullptr;

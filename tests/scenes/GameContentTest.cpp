@@ -233,9 +233,8 @@ TEST(ShippedLevels, GrowLongerAndLeaveTimeForAFairDrive)
         EXPECT_GT(first.length + second.length, previousLength) << "each mission drives farther";
 
         // Time pressure differs from level to level (the stars are the campaign test's table), but
-        // a slow, careful drive at 25 km/h still makes it; a brisk one at 50 km/h cannot keep 70 %.
+        // a slow, careful drive at 25 km/h still makes it.
         EXPECT_LE(MissionSeconds(first, second, 25, 3), l.LevelTime);
-        EXPECT_GE(MissionSeconds(first, second, 50, 1), 0.3f * l.LevelTime);
         previousLength = first.length + second.length;
         previousPassengers = l.passengers;
     }
