@@ -126,6 +126,36 @@ void BM_TownPhysicsStep(benchmark::State& state)
 }
 BENCHMARK(BM_TownPhysicsStep)->Unit(benchmark::kMicrosecond);
 
+// The same step with N more static props (two levels below their root, as street props stand, and
+// out of everything's way), and one ray cast after it as the camera casts one: what a prop that
+// never moves costs. The slope between two sizes is the cost of looking at its transform's stamps.
+void BM_StaticPropsStep(benchmark::State& state)
+{
+    const int props = static_cast<int>(state.range(0));
+    auto e = MakeEngine({{"Town", [props](Scene& s) {
+                              BuildTownBusWalkers(s);
+                              SceneObject& group = s.CreateObject("Props");
+                              SceneObject* row = nullptr;
+                              for (int i = 0; i < props; ++i) {
+                                  if (i % 50 == 0) row = &s.CreateObject("Row" + std::to_string(i / 50), &group);
+                                  SceneObject& prop = s.CreateObject("Prop", row);
+                                  // Below the ground: looked at every step, met by nothing.
+                                  prop.transform.localPosition = {-200.0f + 4.0f * static_cast<float>(i % 100), -20,
+                                                                  -150.0f + 6.0f * static_cast<float>(i / 100)};
+                                  prop.AddComponent<BoxCollider>(Vector3(0.3f, 1.0f, 0.3f), Vector3(0, 0.5f, 0));
+                              }
+                          }}},
+                        0);
+    for (int i = 0; i < 120; ++i) e->Step(kFrame);
+    PhysicsWorld& world = *e->ActiveScene().FindSystem<PhysicsWorld>();
+    for (auto _ : state) {
+        world.FixedStep(Time::fixedDelta);
+        benchmark::DoNotOptimize(world.Raycast({0, 30, 0}, {0, -1, 0.2f}, 100));
+    }
+    state.counters["colliders"] = static_cast<double>(world.colliderCount());
+}
+BENCHMARK(BM_StaticPropsStep)->Arg(0)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
 // A 40 x 20 m plaza with six obstacles, built as a scene load builds it.
 void BuildPlaza(Scene& s)
 {

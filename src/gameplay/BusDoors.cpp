@@ -15,6 +15,7 @@
 void BusDoors::OnEnable()
 {
     body = object().GetComponent<engine::RigidBody>();
+    passengersFound = false;
     // A bus driven off with its doors open (a vehicle change mid-boarding) comes back closed.
     const engine::Transform* group = transform().Find("Doors");
     doors.assign(group ? static_cast<size_t>(group->childCount()) : 0u, Door{});
@@ -60,11 +61,20 @@ void BusDoors::OnUpdate()
     // People board a bus held at its stop; a bus on the move has no one to open for, and looking
     // for passengers walks the whole scene, so it is only done while held or with a door open.
     const engine::RigidBody* rb = body.Get();
-    if (!(rb && rb->isKinematic) && !AnyOpen()) return;
+    if (!(rb && rb->isKinematic) && !AnyOpen()) {
+        passengersFound = false;
+        return;
+    }
+    if (!passengersFound) {
+        passengers.clear();
+        for (Passenger* p : scene().FindAll<Passenger>()) passengers.emplace_back(p);
+        passengersFound = true;
+    }
     // Only passengers on their way to a bus open doors; the ones still waiting at the stop do not.
     std::vector<engine::Vector3> walking;
-    for (Passenger* p : scene().FindAll<Passenger>())
-        if (p->CurrentState == AI_STATE::WALK) walking.push_back(p->transform().position());
+    for (const engine::Handle<Passenger>& h : passengers)
+        if (const Passenger* p = h.Get(); p && p->CurrentState == AI_STATE::WALK && p->object().activeInHierarchy())
+            walking.push_back(p->transform().position());
     const float dt = engine::Time::delta;
     for (size_t i = 0; i < doors.size(); ++i) {
         const engine::Vector3 at = group->GetChild(static_cast<int>(i))->position();

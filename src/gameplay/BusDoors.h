@@ -12,6 +12,7 @@ namespace engine {
 class AudioSource;
 class RigidBody;
 }
+class Passenger;
 
 class BusDoors : public engine::Behaviour {
 public:
@@ -41,4 +42,8 @@ private:
     void Set(size_t index, bool open);
     std::vector<Door> doors;
     engine::Handle<engine::RigidBody> body;
+    // The level's passengers, looked up once when the bus stops for them: nobody new turns up at a
+    // stop, and a scene full of town life is too big to walk every frame.
+    std::vector<engine::Handle<Passenger>> passengers;
+    bool passengersFound = false;
 };

@@ -125,6 +125,7 @@ void PhysicsWorld::AddCollider(Collider& collider)
     auto rec = std::make_shared<ColliderRecord>();
     rec->id = nextId++;
     rec->collider = &collider;
+    rec->live = &collider;
     rec->trigger = collider.isTrigger;
     collider.world = this;
     collider.record = rec.get();
@@ -137,6 +138,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider)
     ColliderRecord* rec = collider.record;
     if (!rec) return;
     rec->registered = false;
+    rec->live = nullptr;
     DropOwnObject(*rec);
     if (rec->body && !rec->trigger) {
         // The compound keeps pointing at this shape until the rebuild; body->built keeps it alive.
@@ -452,7 +454,7 @@ void PhysicsWorld::Sync()
     // isTrigger set after the collider entered the world (AddComponent on a live object enables
     // it at once, before the caller's next line): it changes kind at the next step.
     for (auto& c : colliders) {
-        const Collider* comp = c->collider.Get();
+        const Collider* comp = c->live;
         if (!comp) continue;
         c->carriesWheels = comp->carriesWheels;
         if (comp->isTrigger == c->trigger) continue;
@@ -494,7 +496,7 @@ void PhysicsWorld::PushPoses()
 
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
 {
-    const Collider* comp = c.collider.Get();
+    const Collider* comp = c.live;
     if (!comp || (!comp->transform().ChangedSince(c.pushedAt) && comp->center == c.pushedCenter)) return;
     c.pushedAt = Transform::Clock();
     c.pushedCenter = comp->center;

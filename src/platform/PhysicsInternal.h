@@ -76,6 +76,9 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
     std::uint64_t id = 0;
     Handle<Collider> collider;
+    // The same collider while it is in the world, for the per-step loops: a collider takes itself
+    // out of the world before it goes, so a registered record never points at a dead one.
+    Collider* live = nullptr;
     bool registered = true;  // false once the collider left the world; pairs may still hold the record
     bool trigger = false;
     bool carriesWheels = true;  // the collider's, as of the last sync

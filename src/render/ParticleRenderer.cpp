@@ -85,12 +85,13 @@ ParticleRenderer::~ParticleRenderer()
     if (program) glDeleteProgram(program);
 }
 
-int ParticleRenderer::Draw(engine::Scene& scene, const SceneGather& gather)
+int ParticleRenderer::Draw(const SceneGather& gather)
 {
     if (!program || !gather.camera) return 0;
     staged.clear();
-    for (const engine::ParticleEmitter* e : scene.FindAll<engine::ParticleEmitter>()) {
-        if (!e->enabled()) continue;
+    // The gather's walk found the emitters: asking the scene again would test every component of
+    // it, a cost that grows with the town, not with the fire.
+    for (const engine::ParticleEmitter* e : gather.emitters) {
         e->CollectParticles(scratch);
         for (const engine::Particle& p : scratch) {
             const engine::Color c = e->ColorOf(p);

@@ -26,7 +26,7 @@ public:
 
     bool Init(bool es, std::string& error);
     // Draws into the bound framebuffer with the gathered camera; returns the particles drawn.
-    int Draw(engine::Scene& scene, const SceneGather& gather);
+    int Draw(const SceneGather& gather);
 
     static ShaderSource Shader();
 

@@ -7,6 +7,7 @@
 
 #include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -65,6 +66,7 @@ std::uint16_t SceneGather::KindOf(const engine::Component& component)
     if (dynamic_cast<const engine::VehicleController*>(&component)) kind |= kVehicle;
     if (dynamic_cast<const engine::Behaviour*>(&component)) kind |= kBehaviour;
     if (dynamic_cast<const engine::Light*>(&component)) kind |= kLight;
+    if (dynamic_cast<const engine::ParticleEmitter*>(&component)) kind |= kEmitter;
     if (dynamic_cast<const engine::TextMesh*>(&component)) kind |= kText;
     kinds.emplace(type, kind);
     return kind;
@@ -186,6 +188,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
     canvases.clear();
     vehicle = nullptr;
     behaviours.clear();
+    emitters.clear();
     texts.clear();
     const engine::Camera* anyCamera = nullptr;
     WorldPlacement anyCameraAt;
@@ -215,6 +218,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
             if (kind & kBehaviour) behaviours.push_back(static_cast<engine::Behaviour*>(c.get()));
+            if (kind & kEmitter) emitters.push_back(static_cast<const engine::ParticleEmitter*>(c.get()));
             if (kind & kVehicle) {
                 auto* v = static_cast<engine::VehicleController*>(c.get());
                 if (!vehicle) vehicle = v;

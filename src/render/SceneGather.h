@@ -24,6 +24,7 @@ class SceneObject;
 class Animator;
 class VehicleController;
 class Behaviour;
+class ParticleEmitter;
 }  // namespace engine
 
 namespace render {
@@ -95,6 +96,7 @@ public:
     std::vector<CanvasEntry> canvases;  // sorted by sortOrder, hierarchy order among equals
     engine::VehicleController* vehicle = nullptr;  // the first active vehicle controller, if any
     std::vector<engine::Behaviour*> behaviours;    // enabled, on active objects outside the UI trees (OnGui)
+    std::vector<const engine::ParticleEmitter*> emitters;  // enabled, on active objects outside the UI trees
     std::vector<TextItem> texts;                   // enabled TextMeshes on active objects
 
 private:
@@ -110,6 +112,7 @@ private:
         kBehaviour = 128,
         kText = 256,
         kLight = 512,
+        kEmitter = 1024,
     };
     void AddWheels(const engine::VehicleController& vehicle);
     std::uint16_t KindOf(const engine::Component& component);

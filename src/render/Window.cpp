@@ -315,7 +315,7 @@ void Window::BeginDraw(engine::Scene& scene)
     glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
     DrawStats stats;
     sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
-    particleRenderer->Draw(scene, sceneGather);
+    particleRenderer->Draw(sceneGather);
     glMs += MsSince(t);
 
     ImGuiIO& io = ImGui::GetIO();

@@ -46,7 +46,7 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
         canvas, "ConsentPanel",
         {.washName = "Wash",
          .wash = Color(0, 0, 0, 0.7f),
-         .card = {"Dialog", {0, 0}, {860, 500}},
+         .card = {"Dialog", {0, 0}, {860, 500}, palette::kCard},
          .labels = {{"Title", "YOUR PRIVACY", {0, 185}, {760, 64}, 46, palette::kPrimary, Weight::Bold},
                     {"Body",
                      "Ads keep this game free. With your consent our ad partners may use data from this device to show "
@@ -66,7 +66,7 @@ SceneObject& BuildConsentPanels(SceneObject& canvas, SceneObject& settingsPanel)
         canvas, "ConsentRejectPanel",
         {.washName = "Wash",
          .wash = Color(0, 0, 0, 0.45f),
-         .card = {"Dialog", {0, 0}, {720, 340}},
+         .card = {"Dialog", {0, 0}, {720, 340}, palette::kCard},
          .labels = {{"Title", "NO PERSONALISED ADS?", {0, 110}, {660, 60}, 40, palette::kPrimary, Weight::Bold},
                     {"Body", "Ads will still show, but they will not be chosen for you.", {0, 25}, {640, 90}, 26}},
          .buttons = {{"YesButton", "Yes", {-135, -100}, kChoice, palette::kDanger,

@@ -11,7 +11,7 @@ struct DetourShape {
     float halfWidth = 1.3f;   // of the vehicle
     float halfLength = 6;     // of the vehicle: an obstacle matters while any of it is alongside
     float obstacleRadius = 0.5f;
-    float margin = 0.5f;      // kept between the vehicle's side and an obstacle
+    float margin = 0.7f;      // kept between the vehicle's side and an obstacle
     // How far the path may move from the lane's centre: left into the oncoming lane short of its
     // far kerb, right short of the near kerb.
     float maxLeft = 7.4f;

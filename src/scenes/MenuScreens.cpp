@@ -145,7 +145,7 @@ SceneObject& BuildSettingsPanel(SceneObject& canvas)
     auto& settings = panel.AddComponent<SettingsMenu>();
     // Its top edge stays under the banner's strip; the title in the card's top left corner.
     FillDialog(panel, {.wash = Color(0, 0, 0, 0.7f),
-                       .card = {"Card", {0, -28}, {900, 564}, Color::Hex(0x1d2b3a)},
+                       .card = {"Card", {0, -28}, {900, 564}, palette::kCard},
                        .labels = {{"Title", "SETTINGS", {-215, 222}, {430, 56}, 40, palette::kPrimary, Weight::Bold,
                                    kCenter, engine::Text::Align::Left}}});
 

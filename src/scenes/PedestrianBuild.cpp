@@ -6,6 +6,7 @@
 #include "scenes/MeshParts.h"
 #include "scenes/Pedestrians.h"
 #include "scenes/RoadGraph.h"
+#include "scenes/Town.h"
 #include "scenes/Walkways.h"
 
 namespace {
@@ -32,4 +33,5 @@ void BuildPedestrians(engine::Scene& scene, const std::vector<int>& levelCounts)
     engine::SceneObject& holder = scene.CreateObject("Pedestrians");
     auto& people = holder.AddComponent<Pedestrians>();
     people.levelCounts = levelCounts;
+    for (const Plaza& plaza : GameTown().plazas) people.busyPlaces.push_back(plaza.frontage);
 }

@@ -38,6 +38,8 @@ constexpr float kEscapeSpeed = 4.0f;    // m/s, a quick jump out of the way of a
 constexpr float kKerbHold = 0.4f;       // wait this far back from the roadway
 constexpr float kTurnRate = 8.0f;       // of the figure's heading towards where it goes, per second
 constexpr float kMetresPerStepCycle = 0.8f;
+constexpr float kBusyBoost = 3;         // walkers by a busy place, over the town's average
+constexpr float kBusyRadius = 90;       // metres: how far a busy place draws people
 constexpr float kGridCell = 2.0f;
 constexpr size_t kBucketsPerWalker = 16;  // so unrelated cells seldom share a bucket, however many walk
 
@@ -143,11 +145,13 @@ void Pedestrians::Spawn(int n, std::uint64_t streamSeed)
     gridStamp.assign(buckets, 0);
 
     ReadBus(0);
+    hotSpots = busyPlaces;
+    if (bus.present) hotSpots.push_back(bus.center);
     for (int i = 0; i < n; ++i) {
         Walker w;
         w.rng = engine::Random(engine::Random::Derive(streamSeed, static_cast<std::uint64_t>(i)));
-        // Anywhere on the pavements, but not under the bus.
-        for (int attempt = 0; attempt < 8; ++attempt) {
+        // Anywhere on the pavements, more of them round the busy places, none under the bus.
+        for (int attempt = 0; attempt < 16; ++attempt) {
             float at = w.rng.Range(0, total);
             w.loop = 0;
             while (w.loop + 1 < static_cast<int>(walkways.loops.size()) &&
@@ -156,10 +160,11 @@ void Pedestrians::Spawn(int n, std::uint64_t streamSeed)
                 ++w.loop;
             }
             w.s = at;
-            if (!bus.present) break;
             const Vector3 p = Sample(walkways.loops[static_cast<size_t>(w.loop)], w.s, w.segment).point;
             float lx, lz;
-            if (BusDistance(p, bus.center, bus.axisX, bus.axisZ, bus.halfX, bus.halfZ, lx, lz) > kBusMargin * 2) break;
+            if (bus.present && BusDistance(p, bus.center, bus.axisX, bus.axisZ, bus.halfX, bus.halfZ, lx, lz) < kBusMargin * 2)
+                continue;
+            if (attempt == 15 || w.rng.Value() * (1 + kBusyBoost) < Busyness(p)) break;
         }
         w.dir = w.rng.Chance(0.5f) ? 1 : -1;
         w.cruise = w.rng.Range(1.05f, 1.6f);
@@ -244,6 +249,14 @@ void Pedestrians::ShowGlide(Walker& w, float t)
 {
     w.shown = Vector3::Lerp(w.glideFrom, w.position, t);
     if (engine::SceneObject* body = w.body.Get()) body->transform.localPosition = w.shown;
+}
+
+float Pedestrians::Busyness(const Vector3& p) const
+{
+    float near = 0;
+    for (const Vector3& h : hotSpots)
+        near = std::max(near, std::exp(-Flat(p - h).SqrMagnitude() / (2 * kBusyRadius * kBusyRadius)));
+    return 1 + kBusyBoost * near;
 }
 
 bool Pedestrians::CrossingOccupied(int crossing) const

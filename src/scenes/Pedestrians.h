@@ -32,6 +32,8 @@ public:
     int count = 100;               // walkers, when levelCounts has no entry for the current level
     std::vector<int> levelCounts;  // by level number - 1, from the level records
     const WalkNetwork* network = nullptr;  // the game town's when left empty
+    // Where people gather (the stops' squares): more walkers start near them, and near the bus.
+    std::vector<engine::Vector3> busyPlaces;
     float nearDistance = 90;       // from the bus: within it a walker thinks every frame
     int farThinkEvery = 4;         // frames between two looks of a walker farther away
 
@@ -91,6 +93,7 @@ private:
     };
 
     void Spawn(int n, std::uint64_t streamSeed);
+    float Busyness(const engine::Vector3& p) const;  // 1 away from every busy place
     void ReadBus(float dt);
     void BuildGrid();
     void Think(size_t index, float dt);
@@ -113,6 +116,7 @@ private:
     std::vector<std::uint64_t> gridStamp;
     mutable const WalkNetwork* resolved = nullptr;  // network, or the game town's
     BusBox bus;
+    std::vector<engine::Vector3> hotSpots;
     engine::Handle<TrafficManager> traffic;
     mutable std::vector<int> crossingApproach;  // the traffic light over each crossing, or -1
     engine::Vector3 lastBusCenter;

@@ -77,7 +77,7 @@ void FillMenuDialog(SceneObject& dialog, Vector2 size, const std::string& title,
 {
     body.insert(body.begin(),
                 {"Title", title, {0, size.y / 2 - 60}, {size.x - 60, 70}, 44, palette::kPrimary, Weight::Bold});
-    const DialogParts parts = FillDialog(dialog, {.card = {"Panel", {0, 0}, size, Color::Hex(0x1d2b3a)},
+    const DialogParts parts = FillDialog(dialog, {.card = {"Panel", {0, 0}, size, palette::kCard},
                                                  .labels = std::move(body),
                                                  .buttons = std::move(buttons)});
     parts.wash->object().AddComponent<engine::Button>();  // swallows clicks outside the panel

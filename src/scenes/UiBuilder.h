@@ -37,6 +37,7 @@ constexpr float kBannerBarHeight = 100;
 namespace palette {
 constexpr Color kPanel = Color::Hex(0x1d2b3a, 0.92f);
 constexpr Color kDim = Color(0, 0, 0, 0.55f);
+constexpr Color kCard = Color::Hex(0x1d2b3a);  // a dialog's card over a menu: nothing behind shows through
 constexpr Color kPrimary = Color::Hex(0xf2a922);
 constexpr Color kSecondary = Color::Hex(0x2f80c8);
 constexpr Color kDanger = Color::Hex(0xd2453c);

@@ -15,8 +15,7 @@
 #include "platform/Vehicle.h"
 #include "platform/Ui.h"
 #include "scenes/BuildList.h"
-#include "scenes/GameContent.h"
-#include "support/GameFixture.h"
+#include "support/ShippedContentFixture.h"
 
 using engine::SceneObject;
 using engine::Vector3;
@@ -25,19 +24,8 @@ namespace {
 constexpr float kFrame = 1.0f / 64;  // exact in binary
 }
 
-class GameControllerTest : public GameFixture {
+class GameControllerTest : public ShippedContentFixture {
 protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
-    }
     // Loads the scene as the menus leave GameManager, then runs the first frame.
     void Start(GAME_STATUS status, GAME_MODE mode, int level, int vehicle, int controls = 1, int difficulty = 1)
     {

@@ -14,31 +14,29 @@
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
 #include "scenes/UiBuilder.h"
-#include "support/GameFixture.h"
+#include "support/ShippedContentFixture.h"
 #include "ui/UIManager.h"
 
 using namespace engine;
 
-class MenuDetailsTest : public GameFixture {
+class MenuDetailsTest : public ShippedContentFixture {
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
+        ShippedContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         AdsSecondary::ResetForTests();
         Swipe::ResetForTests();
         CarSelection::carNumber = 0;
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
         BootList(MainBuildList(), kMenuSceneIndex);
         Preferences::SetInt(AppConstants::GDPR, 1);  // consent asked before: no dialog over the menu
         Frames(5, kFrame);
     }
     void TearDown() override
     {
-        GameFixture::TearDown();
+        ShippedContentFixture::TearDown();
         AdsSecondary::ResetForTests();
         Swipe::ResetForTests();
-        GameContent::ResetForTests();
     }
     void Click(const std::string& path)
     {

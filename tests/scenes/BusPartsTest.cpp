@@ -14,10 +14,10 @@
 #include "platform/Rendering.h"
 #include "platform/Vehicle.h"
 #include "scenes/BuildList.h"
-#include "scenes/GameContent.h"
 #include "scenes/GameplayContent.h"
 #include "support/DrivingGround.h"
 #include "support/GameFixture.h"
+#include "support/ShippedContentFixture.h"
 
 using namespace engine;
 
@@ -164,20 +164,7 @@ TEST_F(BusPartsTest, HeadlightsAreTwoSpotsAheadThatComeOnAtNightfallAndObeyTheDr
 
 // --- The camera's views on the real gameplay scene ---
 
-class CameraViewsTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
-    }
-};
+class CameraViewsTest : public ShippedContentFixture {};
 
 TEST_F(CameraViewsTest, TheLevelStartsBehindTheBusAndVCyclesFollowDriverChase)
 {

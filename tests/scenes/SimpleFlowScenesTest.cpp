@@ -14,27 +14,21 @@
 #include "scenes/GameContent.h"
 #include "scenes/SimpleFlow.h"
 #include "support/DataFolderFixture.h"
-#include "support/GameFixture.h"
+#include "support/ShippedContentFixture.h"
 
 using engine::DataFolder;
 using engine::Log;
 
 namespace {
 
-class SimpleFlowScenes : public GameFixture {
+class SimpleFlowScenes : public ShippedContentFixture {
 protected:
     TempDataFolder folder;
     void SetUp() override
     {
-        GameFixture::SetUp();
+        ShippedContentFixture::SetUp();
         folder.Make();
         GMF_SaveData::Instance = GMF_SaveData();
-        ASSERT_EQ(GameContent::Load(), "");
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
     }
     bool Press(const std::string& path)
     {

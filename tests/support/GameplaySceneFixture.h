@@ -4,21 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "scenes/BuildList.h"
-#include "scenes/GameContent.h"
-#include "support/GameFixture.h"
+#include "support/ShippedContentFixture.h"
 
-class GameplaySceneFixture : public GameFixture {
+class GameplaySceneFixture : public ShippedContentFixture {
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
-        GameContent::ResetForTests();
-        ASSERT_EQ(GameContent::Load(), "");
+        ShippedContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         BootList(MainBuildList(), kGameplaySceneIndex);
-    }
-    void TearDown() override
-    {
-        GameFixture::TearDown();
-        GameContent::ResetForTests();
     }
 };
