@@ -3,7 +3,8 @@
 // burning (copies of the damage bar's fire template, as a long run of knocks leaves them). The
 // town's pedestrians and traffic are taken out (the bare world has no counterpart for them),
 // except in GameplayFrame/0/1, which keeps the level's own and shows what they add.
-//   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us)
+//   GameplayFrame     median and 95th percentile of Engine::Step (target: median <= 100 us), with
+//                     the counts of pedestrians and traffic vehicles that were about
 //   EngineVersusBare  the same frames against the same bodies and agents in a bare Bullet world and
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
 //                     medians (target <= 1.3; the fires are engine work, the bare world has none)

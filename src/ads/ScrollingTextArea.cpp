@@ -1,8 +1,10 @@
 #include "ads/ScrollingTextArea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
+#include "platform/AdMediation.h"
 #include "platform/Log.h"
 
 void ScrollingTextArea::OnCreate()
@@ -34,6 +36,20 @@ void ScrollingTextArea::Append(std::string_view append, bool newline)
     engine::Log::Info("Console: " + std::string(append));
 }
 
+engine::Rect ScrollingTextArea::LogArea() const
+{
+    const engine::Vector2 screen = engine::Gui::ScreenSize();
+    const float pad = static_cast<float>(yPadding);
+    const float top = pad + static_cast<float>(height);  // from the bottom edge
+    float bottom = pad;
+    // The top stays put (the controls above own the space there); the log gives up the strip.
+    if (engine::AdMediation::BannerVisible()) {
+        const engine::Rect banner = engine::AdMediation::BannerRect();
+        if (banner.y < top && banner.y + banner.height > bottom) bottom = std::min(top, banner.y + banner.height + pad);
+    }
+    return {static_cast<float>(xPadding), bottom, screen.x - 2.0f * static_cast<float>(xPadding), top - bottom};
+}
+
 void ScrollingTextArea::OnGui()
 {
     using engine::Gui;
@@ -42,9 +58,10 @@ void ScrollingTextArea::OnGui()
     skin.verticalScrollbar.fixedWidth = skin.verticalScrollbarThumb.fixedWidth = 0.05f * screen.x;
     skin.horizontalScrollbar.fixedHeight = skin.horizontalScrollbarThumb.fixedHeight = 0.035f * screen.x;
 
-    const float w = screen.x - 2.0f * static_cast<float>(xPadding);
-    const float h = static_cast<float>(height);
-    Gui::BeginGroup({static_cast<float>(xPadding), screen.y - h - static_cast<float>(yPadding), w, h}, consoleBackgroundStyle);
+    const engine::Rect area = LogArea();
+    const float w = area.width;
+    const float h = area.height;
+    Gui::BeginGroup({area.x, screen.y - area.y - h, w, h}, consoleBackgroundStyle);
     const engine::Vector2 content = Gui::CalcSize(text, consoleTextStyle);
     scrollPosition = Gui::BeginScrollView({0, 0, w, h}, scrollPosition, {0, 0, content.x, content.y},
                                           /*alwaysShowHorizontal=*/false, /*alwaysShowVertical=*/true);

@@ -11,6 +11,7 @@
 #include "platform/Component.h"
 #include "platform/Gui.h"
 #include "platform/Math.h"
+#include "platform/Ui.h"
 
 class ScrollingTextArea : public engine::Behaviour {
 public:
@@ -25,6 +26,9 @@ public:
 
     void OnCreate() override;
     void OnGui() override;
+    // Where the log is drawn (canvas units, origin bottom left): along the bottom, its bottom edge
+    // lifted above a banner shown there so the newest lines stay readable.
+    engine::Rect LogArea() const;
     // The only way text enters the console: one entry, stamped with the UTC time. Each entry also
     // goes to the log, so scripts can wait for it.
     void Append(std::string_view append, bool newline);

@@ -49,6 +49,8 @@ void CameraViews::Apply()
     if (engine::Camera* c = lens.Get())
         c->fieldOfView = view == CameraView::Driver ? driverFieldOfView : followFieldOfView;
     if (engine::SceneObject* d = dashboard.Get()) d->SetActive(view == CameraView::Driver);
+    // The dashboard reads the speed and gear too, where the gauge sits: two would overlap.
+    if (engine::SceneObject* g = replacedByDashboard.Get()) g->SetActive(view != CameraView::Driver);
 }
 
 engine::SceneObject* CameraViews::Bus() const

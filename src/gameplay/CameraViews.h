@@ -26,6 +26,7 @@ public:
     float chaseHeight = 11;    // above it
     float chaseDamping = 3;    // per second, heading and place
     engine::Handle<engine::SceneObject> dashboard;  // shown in the driver's view only
+    engine::Handle<engine::SceneObject> replacedByDashboard;  // the HUD's gauge, hidden while the dashboard shows
 
     void NextView();
     void SetView(CameraView next);

@@ -11,7 +11,9 @@
 //
 // Colliders on an object with a RigidBody, or on its descendants, form that body's compound shape;
 // a collider with no RigidBody above it is static. Static colliders may still be moved through
-// their transform (walking passengers): the world picks the new pose up at the next step.
+// their transform (walking passengers): the world picks the new pose up at the next step or ray.
+// It knows what moved by the transforms' write stamps, so a town of statics that stand still
+// costs a look at a few stamps each, not a pose.
 // Shapes are built when a collider enters the world, with the object's scale of that moment;
 // disable and enable the collider to rebuild it after changing its size or scale. isTrigger may
 // be changed at any time (AddComponent on a live object enters the world before the caller can

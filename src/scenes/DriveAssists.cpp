@@ -4,6 +4,7 @@
 #include "gameplay/BusRecovery.h"
 #include "gameplay/CameraViews.h"
 #include "gameplay/Dashboard.h"
+#include "gameplay/Speedometer.h"
 #include "platform/Handle.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
@@ -36,7 +37,11 @@ void BuildDashboard(engine::Scene& scene, SceneObject& controls)
     MakeText(dash, "LightLabel", "LIGHTS", {142, -30}, {90, 30}, 18, palette::kMuted);
     dash.SetActive(false);
     if (engine::SceneObject* cam = scene.Find("Main Camera"))
-        if (auto* views = cam->GetComponent<CameraViews>()) views->dashboard = &dash;
+        if (auto* views = cam->GetComponent<CameraViews>()) {
+            views->dashboard = &dash;
+            const auto gauges = scene.FindAll<Speedometer>(true);
+            if (!gauges.empty()) views->replacedByDashboard = &gauges.front()->object();
+        }
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ GamePause& BuildPause(SceneObject& canvas)
 {
     auto& screen = MakeFrozenScreen<GamePause>(canvas, "Pause", SCREEN_NAME::PAUSE);
     FillDialog(screen.object(),
-               {.labels = {{"Title", "PAUSED", {0, 160}, {600, 90}, 64}},
+               {.card = {"Background", {0, 0}, {640, 480}},
+                .labels = {{"Title", "PAUSED", {0, 160}, {600, 90}, 64}},
                 .buttons = {{"ResumeButton", "Resume", {0, 40}, {320, 80}, palette::kGood,
                              engine::Listener(screen, &GamePause::OnResumeButton), Shortcut::BackKey},
                             {"RestartButton", "Restart", {0, -60}, {320, 80}, palette::kSecondary,
@@ -155,7 +156,8 @@ GameOver& BuildGameOver(SceneObject& canvas)
     auto& screen = MakeFrozenScreen<GameOver>(canvas, "GameOver", SCREEN_NAME::GAME_OVER);
     SceneObject& over = screen.object();
     const DialogParts parts =
-        FillDialog(over, {.labels = {{"Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger},
+        FillDialog(over, {.card = {"Background", {0, 40}, {860, 420}},
+                          .labels = {{"Title", "MISSION FAILED", {0, 160}, {800, 90}, 64, palette::kDanger},
                                      {"Reason", "", {0, 90}, {800, 50}, 34}},
                           .buttons = {{"RestartButton", "Restart", {0, 0}, {320, 80}, palette::kSecondary,
                                        engine::Listener(screen, &GameOver::OnRestartButton)},

@@ -27,6 +27,7 @@ using engine::Vector3;
 namespace {
 
 constexpr float kCrossChance = 0.4f;    // at each crossing passed
+constexpr float kSameSpot = 1.0f;       // metres: crossings whose entries are this close share one
 constexpr float kKeepRight = 0.22f;     // of the walk line, so people coming the other way pass
 constexpr float kSideSpeed = 0.7f;      // m/s sideways on the pavement
 constexpr float kAccel = 3.0f;          // m/s^2, speeding up and slowing down
@@ -364,7 +365,8 @@ void Pedestrians::Think(size_t index, float dt)
         w.latGoal = std::clamp(w.latPreferred + static_cast<float>(w.dir) * sideways, -net.halfBand, net.halfBand);
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
-        w.v = std::clamp(w.v - sideways * 0.1f, -c.halfWidth + 0.3f, c.halfWidth - 0.3f);
+        // Back on the crossing's middle line for the last steps: it leads onto the far kerb.
+        w.vGoal = w.u > w.uEnd - 3 ? 0.0f : std::clamp(w.v - sideways * 0.1f, -c.halfWidth + 0.3f, c.halfWidth - 0.3f);
         // The look both ways is taken at the kerb, not on the way to it.
         const float hold = net.walkOffset - c.roadHalfWidth - kKerbHold;
         if (w.holding && w.u >= hold - 0.3f) {
@@ -400,13 +402,15 @@ namespace {
 // Whether a box moving along the road (centre, unit heading, speed, half length) is on the
 // crossing's stripes, nose to them, or would reach them before a walker stepping off now is
 // well across.
-bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength)
+// A vehicle standing at a red light, off the stripes, is waiting for the walkers, not in their way.
+bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength, bool heldAtRed = false)
 {
     const Vector3 roadDir = RightOf(c.across);
     const Vector3 rel = Flat(center - c.center);
     if (std::abs(Vector3::Dot(rel, c.across)) > c.roadHalfWidth + 3) return false;  // on another road
     const float along = Vector3::Dot(rel, roadDir);
     const float gap = std::abs(along) - halfLength - c.halfWidth;
+    if (heldAtRed && gap > 0.2f && velocity.SqrMagnitude() < 0.25f) return false;
     if (gap < 1.5f) return true;
     const float closing = -Vector3::Dot(velocity, roadDir) * (along >= 0 ? 1.0f : -1.0f);
     return closing > 0.5f && gap / closing < 7.0f;
@@ -425,7 +429,7 @@ bool Pedestrians::RoadClear(int id, float crossingSeconds) const
                           sim->network().UntilChange(approach, sim->time()) < crossingSeconds + 1))
         return false;
     for (const TrafficVehicle& v : sim->vehicles())
-        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f)) return false;
+        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f, approach >= 0)) return false;
     return true;
 }
 
@@ -442,7 +446,7 @@ void Pedestrians::NextCrossingAhead(Walker& w) const
         for (int side = 0; side < 2; ++side) {
             if (c.loop[side] != w.loop) continue;
             float dist = Wrap((c.entry[side] - w.s) * static_cast<float>(w.dir), loop.length);
-            if (dist < 0.75f) dist += loop.length;  // the one we stand at
+            if (dist < kSameSpot) dist += loop.length;  // the ones we stand at
             if (dist < w.toCrossing) {
                 w.toCrossing = dist;
                 w.nextCrossing = id;
@@ -461,8 +465,8 @@ void Pedestrians::StartCrossing(Walker& w, int id, int from)
     w.crossing = id;
     w.from = from;
     w.u = Vector3::Dot(rel, out);
-    w.v = Vector3::Dot(rel, RightOf(c.across));
-    w.uEnd = c.length + w.rng.Range(-Network().halfBand, Network().halfBand) * 0.8f;
+    w.v = w.vGoal = Vector3::Dot(rel, RightOf(c.across));
+    w.uEnd = c.length;
     w.holding = true;
     w.waited = 0;
 }
@@ -478,12 +482,19 @@ void Pedestrians::EndCrossing(Walker& w)
     w.loop = c.loop[to];
     w.dir = w.rng.Chance(0.5f) ? 1 : -1;
     w.latPreferred = static_cast<float>(w.dir) * kKeepRight + jitter;
+    // The place on the loop square to where the walker stands: a few steps of sliding along the
+    // loop by the offset ahead, as the kerb may sit on a tight corner.
     int segment = 0;
-    const LoopPose at = Sample(loop, c.entry[to], segment);
-    const Vector3 rel = Flat(w.position) - Flat(at.point);
-    w.s = Wrap(c.entry[to] + Vector3::Dot(rel, at.forward), loop.length);
+    float s = c.entry[to];
+    LoopPose at = Sample(loop, s, segment);
+    for (int k = 0; k < 4; ++k) {
+        s = Wrap(s + Vector3::Dot(Flat(w.position) - Flat(at.point), at.forward), loop.length);
+        at = Sample(loop, s, segment);
+    }
+    w.s = s;
     w.segment = segment;
-    w.lat = std::clamp(Vector3::Dot(rel, at.outward), -net.halfBand, net.halfBand);
+    // Where it stepped up, even a little out of its lane of the pavement: it drifts back in.
+    w.lat = Vector3::Dot(Flat(w.position) - Flat(at.point), at.outward);
     w.latGoal = w.latPreferred;
     w.crossing = -1;
     NextCrossingAhead(w);
@@ -501,8 +512,22 @@ void Pedestrians::Move(Walker& w, float dt)
         w.toCrossing -= step;
         if (w.toCrossing <= 0 && w.nextCrossing >= 0) {
             if (w.rng.Chance(kCrossChance)) {
+                // A corner's two crossings start at the same place: either road, by chance.
+                int ids[4] = {w.nextCrossing}, sides[4] = {w.nextSide};
+                int found = 1;
+                for (int id : loop.crossings) {
+                    const Crossing& c = net.crossings[static_cast<size_t>(id)];
+                    for (int side = 0; side < 2 && found < 4; ++side) {
+                        if (c.loop[side] != w.loop || (id == w.nextCrossing && side == w.nextSide)) continue;
+                        const float apart = Wrap(c.entry[side] - net.crossings[static_cast<size_t>(w.nextCrossing)]
+                                                                     .entry[w.nextSide] + loop.length * 0.5f,
+                                                 loop.length) - loop.length * 0.5f;
+                        if (std::abs(apart) < kSameSpot) ids[found] = id, sides[found++] = side;
+                    }
+                }
+                const int pick = w.rng.Index(found);
                 Locate(w);  // where the turn onto the crossing starts
-                StartCrossing(w, w.nextCrossing, w.nextSide);
+                StartCrossing(w, ids[pick], sides[pick]);
             } else {
                 NextCrossingAhead(w);
             }
@@ -510,6 +535,7 @@ void Pedestrians::Move(Walker& w, float dt)
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
         w.u += step;
+        w.v = engine::Mathf::MoveTowards(w.v, w.vGoal, kSideSpeed * dt);
         const float hold = net.walkOffset - c.roadHalfWidth - kKerbHold;
         if (w.holding && w.u > hold) {
             w.u = std::max(hold, w.u - step);
@@ -562,7 +588,7 @@ void Pedestrians::Move(Walker& w, float dt)
     if (w.stage == Stage::Walking) {
         const WalkLoop& loop = net.loops[static_cast<size_t>(w.loop)];
         w.s = Wrap(w.s + best.along * amount, loop.length);
-        w.lat = std::clamp(w.lat + best.side * amount, -net.halfBand, net.halfBand);
+        w.lat += best.side * amount;  // the room check kept it on the pavement
         w.toCrossing -= best.along * amount * static_cast<float>(w.dir);
     } else {
         // Not back into the buildings behind the start kerb.

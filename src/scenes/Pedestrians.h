@@ -79,7 +79,7 @@ private:
         // the other (uEnd where it steps back onto a loop), v along the road.
         int crossing = -1;
         int from = 0;
-        float u = 0, v = 0, uEnd = 0;
+        float u = 0, v = 0, vGoal = 0, uEnd = 0;
         float waited = 0;
         float speed = 0, cruise = 1.3f, speedGoal = 1.3f;
         engine::Vector3 position, heading{0, 0, 1};

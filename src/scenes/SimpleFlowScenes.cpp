@@ -47,6 +47,13 @@ LoadingScreenParts BuildLoadingScreen(SceneObject& canvas)
     bar.maxValue = 1;
     bar.SetValue(0);
     bar.SetEnabled(false);  // it shows the load; the player does not drag it
+    // Drawn as a filling bar, as the main flow's: a slider with a picture of its own shows no knob.
+    auto& fill = MakeImage(barObject, "Fill", {0, 0}, {800, 30}, palette::kPrimary);
+    fill.fillMethod = engine::Image::FillMethod::Horizontal;
+    fill.SetFillAmount(0);
+    bar.onValueChanged = [fill = engine::Handle<engine::Image>(&fill)](float value) {  // the range is 0 to 1
+        if (engine::Image* image = fill.Get()) image->SetFillAmount(value);
+    };
     screen.SetActive(false);
     return {&screen, &bar};
 }

@@ -97,20 +97,24 @@ UIScreen& BuildStorePanel(SceneObject& canvas, UIScreen& showcase)
     SceneObject& stage = scene.CreateObject("StoreBuses");
     const auto models = BuildTurntableBuses(scene, stage, kEntryNames);
     const auto busNames = ShowcaseBusNames();
-    SceneObject& entries = MakeRect(panel, "Buses", {0, -150}, {700, 70}, kTop);
+    // The name and the lock or owned mark share one row between the title bar and the bus's roof,
+    // the name ending left of centre and the mark starting right of it, so neither covers the model.
+    SceneObject& entries = MakeRect(panel, "Buses", {-150, -118}, {440, 64}, kTop);
     for (size_t i = 0; i < kEntryNames.size(); ++i) {
-        SceneObject& entry = MakeRect(entries, kEntryNames[i], {0, 0}, {700, 70});
-        MakeText(entry, "Name", i < busNames.size() ? busNames[i] : kEntryNames[i], {0, 0}, {700, 70}, 44).bold = true;
+        SceneObject& entry = MakeRect(entries, kEntryNames[i], {0, 0}, {440, 64});
+        MakeText(entry, "Name", i < busNames.size() ? busNames[i] : kEntryNames[i], {0, 0}, {440, 64}, 40,
+                 palette::kText, kCenter, engine::Text::Align::Right)
+            .bold = true;
         if (i < models.size()) entry.AddComponent<StoreBusModel>().model = models[i];
         entry.SetActive(false);
         store.gunSwipe.push_back(&entry);
     }
 
-    SceneObject& locked = MakeRect(panel, "Locked", {0, -210}, {300, 50}, kTop);
+    SceneObject& locked = MakeRect(panel, "Locked", {230, -125}, {300, 50}, kTop);
     MakeImage(locked, "Icon", {-70, 0}, {44, 44}, palette::kText, kCenter, engine::Image::Shape::Icon, "lock");
     MakeText(locked, "Text", "LOCKED", {30, 0}, {180, 50}, 32, palette::kDanger).bold = true;
     store.lockImg = &locked;
-    SceneObject& owned = MakeRect(panel, "Owned", {0, -210}, {300, 50}, kTop);
+    SceneObject& owned = MakeRect(panel, "Owned", {230, -125}, {300, 50}, kTop);
     MakeImage(owned, "Icon", {-70, 0}, {44, 44}, palette::kGood, kCenter, engine::Image::Shape::Icon, "check");
     MakeText(owned, "Text", "OWNED", {30, 0}, {180, 50}, 32, palette::kGood).bold = true;
     owned.SetActive(false);

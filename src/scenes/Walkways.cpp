@@ -17,9 +17,13 @@ using engine::Vector3;
 
 namespace {
 
-// Out of a junction before the zebra starts: the corner's rounding, then a step of pavement.
-constexpr float kCrossingSetback = 2.5f;
-constexpr float kCrossingHalfWidth = 1.5f;
+// A zebra runs from a block's corner straight over the road, at the junction's mouth: traffic
+// stops for the junction behind it, not on it.
+constexpr float kCrossingHalfWidth = 1.0f;
+// Corners are rounded just enough that a walker's sideways offset never folds back on itself; a
+// corner's crossings start from the rounded corner, within this of the corner point.
+constexpr float kCornerRadius = 0.8f;
+constexpr float kEntryMiss = 0.5f;
 // A corner sharper than this would throw the walk line far out along the roads; it is capped.
 constexpr float kMaxCornerReach = 3;
 constexpr float kArcStepDeg = 15;
@@ -181,11 +185,11 @@ WalkLoop MakeLoop(const TownLayout& town, std::vector<Vector3> raw)
 
     LaneShape shape;
     shape.offset = 0;
-    shape.turnRadiusRight = shape.turnRadiusLeft = 3;
+    shape.turnRadiusRight = shape.turnRadiusLeft = kCornerRadius;
     shape.bendRadius = 6;
-    shape.spacing = 1;
+    shape.spacing = 0.5f;  // several points round each corner, so the offsets turn smoothly
     std::vector<Vector3> pts = LanePath(open, shape);
-    if (pts.size() > 1 && Flat(pts.back() - pts.front()).Magnitude() < 0.5f) pts.pop_back();
+    if (pts.size() > 1 && Flat(pts.back() - pts.front()).Magnitude() < 0.25f) pts.pop_back();
     const size_t n = pts.size();
     if (n < 3) return loop;
 
@@ -246,8 +250,7 @@ void AddCrossings(const RoadGraph& roads, const std::vector<std::vector<Spoke>>&
             const int ei = fan[static_cast<size_t>(k)].edge;
             const RoadEdge& e = roads.edges()[static_cast<size_t>(ei)];
             const float out = std::max(CornerSetback(Gap(fan, (k - 1 + deg) % deg, k), d),
-                                       CornerSetback(Gap(fan, k, (k + 1) % deg), d)) +
-                              kCrossingSetback + kCrossingHalfWidth;
+                                       CornerSetback(Gap(fan, k, (k + 1) % deg), d));
             // On the straight first stretch of the road, and clear of the far junction's own.
             const auto& p = e.points;
             const float firstStretch = e.from == node ? Flat(p[1] - p[0]).Magnitude()
@@ -270,12 +273,20 @@ void AddCrossings(const RoadGraph& roads, const std::vector<std::vector<Spoke>>&
             c.loop[1] = loopOf[static_cast<size_t>(HalfEdgeOf(ei, false))];
             bool fits = c.loop[0] >= 0 && c.loop[1] >= 0;
             for (int side = 0; side < 2 && fits; ++side) {
+                const WalkLoop& loop = net.loops[static_cast<size_t>(c.loop[side])];
                 float miss = 0;
-                c.entry[side] = NearestOn(net.loops[static_cast<size_t>(c.loop[side])], c.kerb[side], miss);
-                fits = miss < 0.5f;
+                c.entry[side] = NearestOn(loop, c.kerb[side], miss);
+                fits = miss < kEntryMiss;
+                // From the loop itself, so stepping off it and back on is seamless.
+                int segment = 0;
+                c.kerb[side] = Sample(loop, c.entry[side], segment).point;
                 c.kerb[side].y = 0;
             }
             if (!fits) continue;
+            const Vector3 span = Flat(c.kerb[1] - c.kerb[0]);
+            c.length = span.Magnitude();
+            c.across = span * (1.0f / c.length);
+            c.center = (c.kerb[0] + c.kerb[1]) * 0.5f;
             const int id = static_cast<int>(net.crossings.size());
             net.crossings.push_back(c);
             for (int side = 0; side < 2; ++side) net.loops[static_cast<size_t>(c.loop[side])].crossings.push_back(id);

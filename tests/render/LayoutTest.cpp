@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "ads/AdCalls.h"
+#include "ads/ScrollingTextArea.h"
 #include "core/AppConstants.h"
 #include "platform/AdMediation.h"
 #include "platform/Pointer.h"
@@ -370,6 +371,36 @@ TEST_P(LayoutTest, TheDrivingHudWithEachSchemesControls)
     Check("parking", render::DrivingControls::PressAreas(render::SteeringScheme::Buttons, extent));
     parking->SetActive(false);
     CheckScreens("GamePlay");
+}
+
+// The ad test console draws its log itself, along the bottom: a banner put up there must leave its
+// newest lines readable, one at the top must not cost it a line.
+TEST_P(LayoutTest, TheConsoleLogKeepsClearOfTheBanner)
+{
+    const auto list = MainBuildList();
+    int index = 0;
+    while (index < static_cast<int>(list.size()) && list[static_cast<size_t>(index)].name != kAdTestConsoleSceneName) ++index;
+    ASSERT_LT(index, static_cast<int>(list.size()));
+    BootList(list, index);
+    Settle();
+    auto* console = scene().FindFirst<ScrollingTextArea>();
+    ASSERT_NE(console, nullptr);
+    const Rect bare = console->LogArea();
+    for (const char* position : {"top", "bottom"}) {
+        SCOPED_TRACE(position);
+        ad_calls::StartSdk();
+        AdMediation::ShowBanner(position);
+        FramesUntil([] { return AdMediation::BannerVisible(); }, 0.25f, 24);
+        ASSERT_TRUE(AdMediation::BannerVisible());
+        const Rect banner = AdMediation::BannerRect();
+        const Rect log = console->LogArea();
+        Rect both;
+        EXPECT_FALSE(Intersect(log, banner, both)) << "the log " << Str(log) << " runs under the banner " << Str(banner);
+        EXPECT_FLOAT_EQ(log.y + log.height, bare.y + bare.height) << "the log's top moved into the controls";
+        if (std::string(position) == "top") EXPECT_FLOAT_EQ(log.height, bare.height);
+        EXPECT_GT(log.height, 100.0f) << "too little of the log is left";
+        AdMediation::HideBanner();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest, ::testing::ValuesIn(kShapes), [](const auto& info) {

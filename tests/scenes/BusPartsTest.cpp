@@ -193,16 +193,22 @@ TEST_F(CameraViewsTest, TheLevelStartsBehindTheBusAndVCyclesFollowDriverChase)
     ASSERT_NE(dash, nullptr);
     EXPECT_FALSE(dash->activeSelf());
 
+    SceneObject* gauge = views->replacedByDashboard.Get();
+    ASSERT_NE(gauge, nullptr) << "the HUD's speed gauge";
+    EXPECT_TRUE(gauge->activeSelf());
+
     pressV();
     EXPECT_EQ(views->view, CameraView::Driver);
     EXPECT_FALSE(follow->enabled());
     EXPECT_TRUE(dash->activeSelf());
+    EXPECT_FALSE(gauge->activeSelf()) << "the dashboard takes the gauge's place";
     EXPECT_LT(Vector3::Distance(cam->transform.position(), bus.Find("DriverSeat")->position()), 0.01f);
     EXPECT_GT(Vector3::Dot(cam->transform.forward(), bus.forward()), 0.999f);
 
     pressV();
     EXPECT_EQ(views->view, CameraView::Chase);
     EXPECT_FALSE(dash->activeSelf());
+    EXPECT_TRUE(gauge->activeSelf());
     EXPECT_GT(cam->transform.position().y - bus.position().y, 9.0f) << "high above the bus";
 
     pressV();
