@@ -402,13 +402,15 @@ namespace {
 // Whether a box moving along the road (centre, unit heading, speed, half length) is on the
 // crossing's stripes, nose to them, or would reach them before a walker stepping off now is
 // well across.
-bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength)
+// A vehicle standing at a red light, off the stripes, is waiting for the walkers, not in their way.
+bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength, bool heldAtRed = false)
 {
     const Vector3 roadDir = RightOf(c.across);
     const Vector3 rel = Flat(center - c.center);
     if (std::abs(Vector3::Dot(rel, c.across)) > c.roadHalfWidth + 3) return false;  // on another road
     const float along = Vector3::Dot(rel, roadDir);
     const float gap = std::abs(along) - halfLength - c.halfWidth;
+    if (heldAtRed && gap > 0.2f && velocity.SqrMagnitude() < 0.25f) return false;
     if (gap < 1.5f) return true;
     const float closing = -Vector3::Dot(velocity, roadDir) * (along >= 0 ? 1.0f : -1.0f);
     return closing > 0.5f && gap / closing < 7.0f;
@@ -427,7 +429,7 @@ bool Pedestrians::RoadClear(int id, float crossingSeconds) const
                           sim->network().UntilChange(approach, sim->time()) < crossingSeconds + 1))
         return false;
     for (const TrafficVehicle& v : sim->vehicles())
-        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f)) return false;
+        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f, approach >= 0)) return false;
     return true;
 }
 
