@@ -4,6 +4,9 @@
 //   Pedestrians/N   median and p95 of Engine::Step with N pedestrians (0, 50, 100, 200, 400); each
 //                   run also reports its growth per pedestrian over the run without any
 //                   (per_ped_us), which must stay flat or fall as N grows (linear or better)
+//   Traffic/N       the same with no pedestrians and N traffic vehicles (0, 10, 30, 60); per_vehicle_us
+//                   is the growth per vehicle over the run without any (linear or better: flat or
+//                   falling as N grows)
 //   FullTown        the largest level as it ships: bus, passengers, pedestrians, and whatever
 //                   else lives in town (target: median <= 150 us, p95 <= 250 us)
 //
@@ -30,6 +33,7 @@
 #include "scenes/GameContent.h"
 #include "scenes/Pedestrians.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
 
 using engine::Vector3;
 using Clock = std::chrono::steady_clock;
@@ -57,6 +61,7 @@ struct Town {
     std::unique_ptr<engine::Engine> engine;
     engine::VehicleController* bus = nullptr;
     Pedestrians* people = nullptr;
+    TrafficManager* traffic = nullptr;
     struct Walker {
         engine::NavAgent* agent;
         Vector3 a, b;
@@ -83,6 +88,7 @@ Town LoadTown(int pedestrians)
         if (auto* button = ok->GetComponent<engine::Button>()) button->Click();
     t.bus = scene.FindFirst<engine::VehicleController>();
     t.people = scene.FindFirst<Pedestrians>();
+    t.traffic = scene.FindFirst<TrafficManager>();
     if (t.people && pedestrians >= 0) t.people->Populate(pedestrians);
     // Passengers walk to and fro between their places and the road in front of the plaza.
     for (Passenger* p : scene.FindAll<Passenger>()) {
@@ -132,6 +138,7 @@ Figures Run(benchmark::State& state, Town& t)
     state.counters["p95_us"] = f.p95;
     state.counters["pedestrians"] = t.people ? t.people->walkerCount() : 0;
     state.counters["passengers"] = static_cast<double>(t.passengers.size());
+    state.counters["vehicles"] = t.traffic ? t.traffic->vehicleCount() : 0;
     state.counters["objects"] = static_cast<double>(t.engine->ActiveScene().ObjectCount());
     return f;
 }
@@ -171,6 +178,29 @@ void PedestrianCount(benchmark::State& state)
     engine::Time::Reset();
 }
 
+std::map<int, Figures>& TrafficRuns()
+{
+    static std::map<int, Figures> runs;
+    return runs;
+}
+
+void TrafficCount(benchmark::State& state)
+{
+    Quiet();
+    if (!LoadContent()) return state.SkipWithError("content");
+    const int n = static_cast<int>(state.range(0));
+    Town t = LoadTown(0);
+    if (!t.traffic) return state.SkipWithError("no traffic in the gameplay scene");
+    t.traffic->Populate(n);
+    t.engine->Step(kFrame);
+    const Figures f = Run(state, t);
+    auto& runs = TrafficRuns();
+    runs[n] = f;
+    if (n > 0 && runs.count(0)) state.counters["per_vehicle_us"] = (f.median - runs[0].median) / n;
+    t.engine.reset();
+    engine::Time::Reset();
+}
+
 void FullTown(benchmark::State& state)
 {
     Quiet();
@@ -185,6 +215,7 @@ void FullTown(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(PedestrianCount)->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TrafficCount)->Arg(0)->Arg(10)->Arg(30)->Arg(60)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullTown)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Ui.h"
+#include "scenes/Traffic.h"
 #include "scenes/LaneDetour.h"
 
 using engine::Vector3;
@@ -202,6 +203,36 @@ float RouteDriver::TargetSpeed(float speed) const
     return target;
 }
 
+float RouteDriver::TrafficSpeed(const engine::VehicleController& car, float speed, float target)
+{
+    if (!traffic || path_.size() < 2) return target;
+    RoadUser me;
+    me.present = true;
+    me.position = car.transform().position();
+    me.forward = car.transform().forward();
+    if (const engine::RigidBody* body = car.object().GetComponent<engine::RigidBody>()) me.velocity = body->velocity();
+    me.halfLength = car.settings.chassisSize.z * 0.5f;
+    me.halfWidth = car.settings.chassisSize.x * 0.5f;
+    const float range = std::max(45.0f, speed * speed / (2 * tuning.brakeAccel) + 30);
+    const PathAhead ahead = traffic->Ahead(path_, along, index, me, range);
+    if (ahead.cause == PathAhead::Cause::Nothing) return target;
+    // The driver model for the gap; the braking curve so a stop line is met at walking pace.
+    IdmParams idm;
+    idm.desiredSpeed = std::max(target, 0.1f);
+    idm.timeHeadway = tuning.headwaySeconds;
+    idm.minGap = tuning.minGap;
+    idm.maxAccel = 1.2f;
+    idm.comfortDecel = tuning.brakeAccel;
+    const float gap = ahead.cause == PathAhead::Cause::Vehicle ? ahead.gap : ahead.gap + tuning.minGap - 0.5f;
+    const float a = IdmAcceleration(idm, speed, target, gap, ahead.speed);
+    const float room = std::max(0.0f, gap - tuning.minGap);
+    float limited = std::min(target, std::sqrt(ahead.speed * ahead.speed + 2 * tuning.brakeAccel * room));
+    if (a < 0) limited = std::min(limited, std::max(0.0f, speed + a));
+    if (room < 0.3f && ahead.speed < 0.5f) limited = 0;
+    if (limited < target - 0.1f) ++trafficHolds_;
+    return limited;
+}
+
 RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
 {
     if (!hasGoal) {
@@ -259,6 +290,10 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     if (crossTrack_ > 1.0f) target = std::min(target, std::max(4.0f, 12.0f - 3.0f * crossTrack_));
     // A target behind the bus (past it, or a sharp corner right away): creep round it.
     if (std::abs(alpha) > 1.2f) target = std::min(target, 2.0f);
+    // What is ahead on the road: the vehicle in front, a red light, a junction someone holds.
+    const float free = target;
+    target = TrafficSpeed(car, std::max(0.0f, speed), target);
+    const bool heldByTraffic = target < free - 0.1f;
 
     engine::VehicleInput in;
     const float error = target - speed;
@@ -276,7 +311,7 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     // Stuck: asking to move, not moving, not held by the game.
     const engine::RigidBody* body = car.object().GetComponent<engine::RigidBody>();
     const bool held = body && body->isKinematic;
-    if (!held && target > 1.0f && std::abs(speed) < 0.4f)
+    if (!held && !heldByTraffic && target > 1.0f && std::abs(speed) < 0.4f)
         stuckFor += dt;
     else
         stuckFor = 0;
@@ -317,6 +352,7 @@ void Autopilot::Update(float dt)
         driver_.Clear();
         // Looked up once per vehicle: a scene-wide search every frame costs more than the driving.
         hud = vehicle ? vehicle->scene().FindFirst<GamePlayUI>() : nullptr;
+        traffic = vehicle ? vehicle->scene().FindFirst<TrafficManager>() : nullptr;
     }
     if (!vehicle) {
         phase_ = Phase::Idle;
@@ -362,5 +398,7 @@ void Autopilot::Update(float dt)
         driver_.SetGoal(pointsAt->transform.position());
     }
     phase_ = Phase::ToTarget;
+    const TrafficManager* town = traffic.Get();
+    driver_.SetTraffic(town ? town->sim() : nullptr);
     driver_.Drive(*vehicle, dt);
 }

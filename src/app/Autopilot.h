@@ -22,6 +22,8 @@ namespace engine {
 class SceneObject;
 }
 class GamePlayUI;
+class TrafficManager;
+class TrafficSim;
 
 struct DriverTuning {
     float cruiseKmh = 42;       // on straight roads
@@ -34,6 +36,9 @@ struct DriverTuning {
     float offRouteReplan = 9;   // m from the path: plan again
     float stuckSeconds = 2.0f;  // asking to move but not moving for this long
     float reverseSeconds = 1.6f;
+    // Following traffic: a bus keeps more room than a car.
+    float headwaySeconds = 1.6f;
+    float minGap = 3.5f;        // m, bumper to bumper at a standstill
 };
 
 class RouteDriver {
@@ -51,6 +56,8 @@ public:
     State Drive(engine::VehicleController& car, float dt);
     // Brakes to a stop and stays there.
     static void Hold(engine::VehicleController& car);
+    // The town's traffic to keep a gap to and give way to (none: an empty town).
+    void SetTraffic(const TrafficSim* sim) { traffic = sim; }
 
     State state() const { return state_; }
     bool HasGoal() const { return hasGoal; }
@@ -58,6 +65,8 @@ public:
     const std::vector<engine::Vector3>& path() const { return path_; }
     int plans() const { return plans_; }
     int recoveries() const { return recoveries_; }
+    // Frames in which traffic (a vehicle, a light, a junction) held the speed down.
+    int trafficHolds() const { return trafficHolds_; }
     // Metres left along the path from the nearest point.
     float RemainingDistance() const;
     // How far the car stood from its path when last driven.
@@ -67,10 +76,12 @@ private:
     void Plan(const engine::VehicleController& car);
     void Advance(const engine::Vector3& position);
     float TargetSpeed(float speed) const;
+    float TrafficSpeed(const engine::VehicleController& car, float speed, float target);
     engine::Vector3 LookaheadPoint(float distance) const;
 
     const RoadGraph& roads;
     DriverTuning tuning;
+    const TrafficSim* traffic = nullptr;
     State state_ = State::Idle;
     bool hasGoal = false;
     bool needsPlan = false;
@@ -86,6 +97,7 @@ private:
     float crossTrack_ = 0;
     int plans_ = 0;
     int recoveries_ = 0;
+    int trafficHolds_ = 0;
 };
 
 // Fed by the engine in step 1 of each frame while added as a driver (Engine::AddDriver).
@@ -112,5 +124,6 @@ private:
     engine::Handle<engine::SceneObject> target;
     engine::Handle<engine::VehicleController> car;
     engine::Handle<GamePlayUI> hud;
+    engine::Handle<TrafficManager> traffic;
     int reminders = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/Ui.h"
 #include "scenes/GameContent.h"
 #include "scenes/MeshParts.h"
+#include "scenes/Pedestrians.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
@@ -144,27 +145,38 @@ RoadUser TrafficManager::BusAsRoadUser(const Player& player)
     return user;
 }
 
-void TrafficManager::Spawn()
+int TrafficManager::LevelCount() const
 {
-    if (!network) return;
-    GameManager& gm = GameManager::Instance();
-    int count = freeRideTraffic;
+    const GameManager& gm = GameManager::Instance();
     if (gm.GameMode != GAME_MODE::FREE_RIDE && gm.currentLevel >= 1 &&
         gm.currentLevel <= static_cast<int>(levelTraffic.size()))
-        count = levelTraffic[static_cast<size_t>(gm.currentLevel - 1)];
+        return levelTraffic[static_cast<size_t>(gm.currentLevel - 1)];
+    return freeRideTraffic;
+}
+
+void TrafficManager::Populate(int n)
+{
+    if (!network) return;
+    engine::Scene& s = scene();
+    for (const engine::Handle<SceneObject>& body : bodies)
+        if (SceneObject* o = body.Get()) s.Destroy(*o);
+    bodies.clear();
+    const int level = GameManager::Instance().currentLevel;
     // Each level its own traffic, the same on every run of it.
-    sim_ = std::make_unique<TrafficSim>(*network, seed * 1000003ull + static_cast<std::uint64_t>(gm.currentLevel));
+    sim_ = std::make_unique<TrafficSim>(*network, seed * 1000003ull + static_cast<std::uint64_t>(level));
     std::vector<Vector3> keepClear;
     if (const Player* player = GameManager::player.Get()) keepClear.push_back(player->object().transform.position());
-    sim_->Spawn(count, keepClear, clearOfBus);
+    sim_->Spawn(n, keepClear, clearOfBus);
+    walkers = s.FindFirst<Pedestrians>();
+    if (const Pedestrians* people = walkers.Get())
+        for (const Crossing& c : people->Network().crossings) sim_->AddCrossing(c.node, c.edge);
 
     engine::Random paint(seed + 77);
-    engine::Scene& s = scene();
     SceneObject& parent = object();
-    bodies.clear();
     for (size_t i = 0; i < sim_->vehicles().size(); ++i)
         bodies.emplace_back(&MakeVehicle(s, parent, sim_->vehicles()[i], static_cast<int>(i) + 1, paint));
     shown.assign(network->approaches().size(), LightColor::Red);
+    redLightsSeen = 0;
     ShowLights(true);
 }
 
@@ -202,13 +214,16 @@ void TrafficManager::ShowLights(bool force)
 
 void TrafficManager::OnUpdate()
 {
-    if (!sim_) Spawn();
+    if (!sim_) Populate(LevelCount());
     if (!sim_) return;
     const float dt = engine::Time::delta;
     if (dt <= 0) return;
     RoadUser bus;
     if (const Player* player = GameManager::player.Get()) bus = BusAsRoadUser(*player);
     sim_->SetBus(bus);
+    if (const Pedestrians* people = walkers.Get())
+        for (int c = 0; c < static_cast<int>(people->Network().crossings.size()); ++c)
+            sim_->SetCrossingOccupied(c, people->CrossingOccupied(c));
     sim_->Step(dt);
     PushPoses();
     ShowLights(false);

@@ -7,6 +7,7 @@
 // "CollideWithObject" so the bus's damage bar counts a knock against it, and a few boxes for its
 // look (cars, vans and other buses each their own). The vehicles are made at the first frame, when
 // the level and the bus's place are known; their number comes from the level's "traffic" field.
+// Drivers wait at a junction while someone is on a zebra crossing of a road they would drive.
 //
 // Index
 //   TrafficManager   the behaviour
@@ -22,6 +23,7 @@
 #include "platform/SceneObject.h"
 #include "scenes/TrafficSim.h"
 
+class Pedestrians;
 class Player;
 struct GameContent;
 
@@ -42,6 +44,9 @@ public:
 
     void OnUpdate() override;
     void Describe(nlohmann::ordered_json& out) const override;
+    // Fills the town with n vehicles (replacing any), clear of the bus. The first frame calls it
+    // with the count of the level being played.
+    void Populate(int n);
 
     // None before the first frame.
     const TrafficSim* sim() const { return sim_.get(); }
@@ -50,12 +55,13 @@ public:
     static RoadUser BusAsRoadUser(const Player& player);
 
 private:
-    void Spawn();
+    int LevelCount() const;
     void PushPoses();
     void ShowLights(bool force);
 
     std::unique_ptr<TrafficSim> sim_;
     std::vector<engine::Handle<engine::SceneObject>> bodies;
+    engine::Handle<Pedestrians> walkers;  // whose crossings the traffic stops for
     std::vector<LightColor> shown;
     int redLightsSeen = 0;
     float noticeLeft = 0;

@@ -156,6 +156,12 @@ void TrafficNetwork::BuildJunctions(const RoadGraph& roads)
         j.node = static_cast<int>(n);
         j.position = nodes[n];
         j.lit = static_cast<int>(roads.EdgesAt(static_cast<int>(n)).size()) >= shape_.litMinRoads;
+        for (int e : roads.EdgesAt(static_cast<int>(n))) {
+            const RoadEdge& road = roads.edges()[static_cast<size_t>(e)];
+            const int other = road.from == static_cast<int>(n) ? road.to : road.from;
+            if (std::any_of(junctions_.begin(), junctions_.end(), [&](const TrafficJunction& k) { return k.lit && k.node == other; }))
+                j.lit = false;
+        }
         const int index = static_cast<int>(junctions_.size());
         // Neighbouring junctions a block apart start their cycles a few seconds apart.
         j.offsetSeconds = std::fmod(static_cast<float>(index) * 7.0f, timing_.Period());

@@ -6,8 +6,8 @@
 // distance along one link.
 //
 // Connectors of one junction that cross or come within a vehicle's width of each other, or share
-// a lane, are in conflict: two vehicles never hold conflicting connectors at once. The four-way
-// junctions have traffic lights; each lane arriving there is an approach with a stop line at its
+// a lane, are in conflict: two vehicles never hold conflicting connectors at once. The main
+// junctions (four-way, never two neighbours) have traffic lights; each lane arriving there is an approach with a stop line at its
 // end, and the approaches along one axis share a phase.
 //
 // Index
@@ -63,18 +63,22 @@ struct TrafficApproach {
 enum class LightColor { Red, Amber, Green };
 
 struct LightTiming {
-    float green = 14;
+    float green = 10;
     float amber = 3;
-    float allRed = 2;  // both axes red between phases, so the junction clears
+    float allRed = 1;  // both axes red between phases, so the junction clears
     float Period() const { return 2 * (green + amber + allRed); }
 };
 
 struct NetworkShape {
-    float junctionTrim = 10;   // lanes stop this far from a junction's centre (the stop line)
+    // Lanes stop this far from a junction's centre (the stop line): short of the zebra crossings,
+    // which lie a few metres out of the junction, so a queue never stands on one.
+    float junctionTrim = 15;
     float turnAccel = 2.0f;    // m/s^2 sideways allowed in a curve
     float unlitJunctionSpeed = 8;  // m/s through a junction without lights: drivers look first
-    float conflictDistance = 2.6f;
-    int litMinRoads = 4;       // junctions of this many roads or more get lights
+    float conflictDistance = 4.0f;  // centre lines this close: a long bus swings its body wider on a turn
+    // Junctions of this many roads or more get lights, but never two a block apart: a driver meets
+    // lights at every other crossing, not at every one.
+    int litMinRoads = 4;
     float laneSpacing = 6;     // between the two lanes' centres: how far out a pass swings
 };
 

@@ -398,6 +398,9 @@ TrafficSim::Entry TrafficSim::MayEnter(int i, int connector, float toLine)
         if (light == LightColor::Amber && toLine > v.speed * v.speed / (2 * kHardBrake) + 0.5f) return Entry::Light;
     }
     if (busJunction == c.junction) return Entry::GiveWay;
+    const int in = links[static_cast<size_t>(c.source)].edge, out = links[static_cast<size_t>(c.target)].edge;
+    for (const ZebraCrossing& z : crossings)
+        if (z.occupied && z.junction == c.junction && (z.edge == in || z.edge == out)) return Entry::GiveWay;
     for (size_t k = 0; k < vehicles_.size(); ++k) {
         if (static_cast<int>(k) == i) continue;
         const TrafficVehicle& o = vehicles_[k];
@@ -417,6 +420,21 @@ TrafficSim::Entry TrafficSim::MayEnter(int i, int connector, float toLine)
 }
 
 // --- The bus ---
+
+int TrafficSim::AddCrossing(int node, int edge)
+{
+    ZebraCrossing z;
+    z.edge = edge;
+    for (size_t j = 0; j < net.junctions().size(); ++j)
+        if (net.junctions()[j].node == node) z.junction = static_cast<int>(j);
+    crossings.push_back(z);
+    return static_cast<int>(crossings.size()) - 1;
+}
+
+void TrafficSim::SetCrossingOccupied(int crossing, bool occupied)
+{
+    if (crossing >= 0 && crossing < static_cast<int>(crossings.size())) crossings[static_cast<size_t>(crossing)].occupied = occupied;
+}
 
 void TrafficSim::SetBus(const RoadUser& user)
 {

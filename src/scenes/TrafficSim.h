@@ -98,6 +98,10 @@ public:
     const TrafficNetwork& network() const { return net; }
 
     void SetBus(const RoadUser& bus);
+    // A pedestrian crossing over a road next to a junction (a road graph node and edge); nobody
+    // enters a way through that junction over that road while it is occupied. Returns its index.
+    int AddCrossing(int node, int edge);
+    void SetCrossingOccupied(int crossing, bool occupied);
     // dt seconds of game time (0 does nothing).
     void Step(float dt);
 
@@ -132,8 +136,15 @@ private:
     void UpdateBusJunction();
     void CountRedLights();
 
+    struct ZebraCrossing {
+        int junction = -1;
+        int edge = -1;
+        bool occupied = false;
+    };
+
     const TrafficNetwork& net;
     engine::Random random;
+    std::vector<ZebraCrossing> crossings;
     std::vector<TrafficVehicle> vehicles_;
     std::vector<int> order;        // vehicles sorted by (link, s)
     std::vector<int> rank;         // place of each vehicle in order

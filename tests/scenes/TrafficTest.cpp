@@ -209,6 +209,15 @@ bool Overlap(const TrafficVehicle& a, const TrafficVehicle& b)
     return true;
 }
 
+std::string Describe(const TrafficSim& sim, const TrafficVehicle& v)
+{
+    const TrafficLink& l = sim.network().links()[static_cast<size_t>(v.link)];
+    return std::string(l.connector ? "connector " : "lane ") + std::to_string(v.link) + " s=" + std::to_string(v.s) +
+           " of " + std::to_string(l.length) + " next " + std::to_string(v.nextLink) + " prev " +
+           std::to_string(v.prevLink) + " len " + std::to_string(v.length) + " v=" + std::to_string(v.speed) +
+           (v.passing ? " passing" : "") + (v.committed ? " committed" : "");
+}
+
 }  // namespace
 
 TEST(TownTraffic, TheSameSeedReplaysExactlyAndAnotherSeedDiffers)
@@ -243,7 +252,8 @@ TEST(TownTraffic, SixtyVehiclesKeepMovingForFiveMinutesWithoutOverlapping)
         if (step % 8) continue;
         for (size_t i = 0; i < vs.size(); ++i)
             for (size_t k = i + 1; k < vs.size(); ++k)
-                ASSERT_FALSE(Overlap(vs[i], vs[k])) << "vehicles " << i << " and " << k << " at t=" << sim.time();
+                ASSERT_FALSE(Overlap(vs[i], vs[k])) << "vehicles " << i << " and " << k << " at t=" << sim.time()
+                                                    << ": " << Describe(sim, vs[i]) << " / " << Describe(sim, vs[k]);
     }
     // Nobody stuck for good: every vehicle got somewhere (a block is 120 m).
     for (size_t i = 0; i < travelled.size(); ++i) EXPECT_GT(travelled[i], 300.0f) << "vehicle " << i;
