@@ -33,9 +33,6 @@ struct Instance {
     glm::mat4 model;
     glm::vec4 color;
     glm::vec4 params;  // x, y: texture tiling; z: 1 when unlit
-    // The renderer's choice of lamps for this instance: x, y four 8-bit indices each into the frame's
-    // lights in view, z how many. Zero from the gather.
-    glm::uvec4 lights{0};
 };
 
 // An enabled Light on an active object, in world space.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <array>
 #include <cstddef>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -27,7 +28,6 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
-layout(location = 9) in uvec4 iLights;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
@@ -36,7 +36,6 @@ out vec2 vUv;
 out vec4 vColor;
 out vec4 vLightSpace;
 flat out float vUnlit;
-flat out uvec4 vLights;
 void main()
 {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -50,7 +49,6 @@ void main()
     vUv = aUv * iParams.xy;
     vColor = iColor;
     vUnlit = iParams.z;
-    vLights = iLights;
     vLightSpace = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
@@ -61,13 +59,13 @@ void main()
 // reads, and a frame with no lamp in view should not carry their code.
 constexpr const char* kLitFragment = R"(
 #define MAX_LIGHTS 32
+#define LIGHT_GRID_CELLS 128
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLightSpace;
 flat in float vUnlit;
-flat in uvec4 vLights;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDirection;  // towards the sun
@@ -80,6 +78,8 @@ uniform float uShadowStrength;  // 0: no shadows
 uniform vec4 uLightPosition[MAX_LIGHTS];  // xyz; w: 1 / range^2
 uniform vec4 uLightColor[MAX_LIGHTS];     // rgb times intensity; w: cosine of a spot's soft inner edge
 uniform vec4 uLightSpot[MAX_LIGHTS];      // xyz: direction a spot shines; w: cosine of its outer edge
+uniform highp usampler2D uLightGrid;      // a cell's lights: four indices into the arrays, 255 none
+uniform vec3 uLightGridPlace;             // xy: world x, z of cell (0, 0)'s corner; z: cells a metre
 layout(location = 0) out vec4 fragColor;
 
 float SunVisibility(float facing)
@@ -101,16 +101,18 @@ float SunVisibility(float facing)
 #endif
 }
 
-// The lamps the renderer picked for this instance. A loop, not branches: the rasteriser leaves a
-// loop as soon as no pixel of its block needs another turn, so instances no lamp reaches pay
-// almost nothing.
+// The lamps of this point's grid cell. A loop, not branches: the rasteriser leaves a loop as soon as
+// no pixel of its block needs another turn, so ground no lamp reaches pays almost nothing.
 vec3 LampLight(vec3 n)
 {
     vec3 sum = vec3(0.0);
 #ifdef LAMPS
-    for (uint i = 0u; i < vLights.z; ++i) {
-        uint word = i < 4u ? vLights.x : vLights.y;
-        int k = int((word >> (8u * (i & 3u))) & 255u);
+    ivec2 cell = ivec2(floor((vWorld.xz - uLightGridPlace.xy) * uLightGridPlace.z));
+    bool inGrid = cell.x >= 0 && cell.y >= 0 && cell.x < LIGHT_GRID_CELLS && cell.y < LIGHT_GRID_CELLS;
+    uvec4 list = texelFetch(uLightGrid, clamp(cell, ivec2(0), ivec2(LIGHT_GRID_CELLS - 1)), 0);
+    int count = !inGrid || list.x == 255u ? 0 : list.y == 255u ? 1 : list.z == 255u ? 2 : list.w == 255u ? 3 : 4;
+    for (int i = 0; i < count; ++i) {
+        int k = int(i == 0 ? list.x : i == 1 ? list.y : i == 2 ? list.z : list.w);
         vec3 toLight = uLightPosition[k].xyz - vWorld;
         float d2 = dot(toLight, toLight);
         // Smooth to nothing at the range, no inverse square: a lamp's intensity is its brightness
@@ -159,8 +161,9 @@ constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8, lights 9
-constexpr GLuint kInstanceAttribCount = 7;
+constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8
+constexpr GLuint kInstanceAttribCount = 6;
+constexpr GLint kLightGridUnit = 3;
 
 enum LitVariant { kSunShadows = 1, kLamps = 2, kLitVariants = 4 };
 
@@ -206,6 +209,7 @@ SceneRenderer::~SceneRenderer()
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (gridTexture) glDeleteTextures(1, &gridTexture);
     for (const LitProgram& p : lit)
         if (p.id) glDeleteProgram(p.id);
     if (shadowProgram) glDeleteProgram(shadowProgram);
@@ -232,6 +236,8 @@ bool SceneRenderer::Init(bool es, std::string& error)
         p.lightPosition = glGetUniformLocation(p.id, "uLightPosition");
         p.lightColor = glGetUniformLocation(p.id, "uLightColor");
         p.lightSpot = glGetUniformLocation(p.id, "uLightSpot");
+        p.lightGrid = glGetUniformLocation(p.id, "uLightGrid");
+        p.lightGridPlace = glGetUniformLocation(p.id, "uLightGridPlace");
     }
     shadowProgram = BuildProgram(sources[kLitVariants], es, error);
     if (!shadowProgram) return false;
@@ -269,6 +275,13 @@ bool SceneRenderer::Init(bool es, std::string& error)
     }
 
     glGenBuffers(1, &instanceVbo);
+    glGenTextures(1, &gridTexture);
+    glBindTexture(GL_TEXTURE_2D, gridTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, kLightGridCells, kLightGridCells, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     const std::string glErrors = TakeGlErrors();
     if (!glErrors.empty()) {
         error = "setting up the scene renderer raised " + glErrors;
@@ -387,20 +400,40 @@ void SceneRenderer::SelectLights(const SceneGather& gather, const std::array<glm
     }
 }
 
-glm::uvec4 SceneRenderer::LightsReaching(const glm::vec3& center, float radius) const
+void SceneRenderer::BuildLightGrid()
 {
-    glm::uvec4 picked(0);
-    for (size_t k = 0; k < inView.size() && picked.z < static_cast<unsigned>(kLightsPerInstance); ++k) {
-        const LightInstance& l = *inView[k];
-        const glm::vec3 toCenter = center - l.position;
-        const float reach = l.range + radius;
-        if (glm::dot(toCenter, toCenter) > reach * reach) continue;
-        // A spot lights nothing wholly behind it.
-        if (l.cosOuter > -1 && glm::dot(toCenter, l.direction) < -radius) continue;
-        const unsigned slot = picked.z++;
-        (slot < 4 ? picked.x : picked.y) |= static_cast<unsigned>(k) << (8 * (slot & 3));
+    // Square cells over the reach of every lamp in view, so no lit ground falls outside the grid.
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const LightInstance* l : inView) {
+        const glm::vec2 at(l->position.x, l->position.z);
+        lo = glm::min(lo, at - l->range);
+        hi = glm::max(hi, at + l->range);
     }
-    return picked;
+    const float side = std::max({hi.x - lo.x, hi.y - lo.y, 1.0f});
+    const float perMetre = static_cast<float>(kLightGridCells) / side;
+    gridPlace = {lo.x, lo.y, perMetre};
+    gridCells.assign(static_cast<size_t>(kLightGridCells * kLightGridCells * kLightsPerCell), 255);
+    const float cellSize = 1.0f / perMetre;
+    for (size_t k = 0; k < inView.size(); ++k) {
+        const LightInstance& l = *inView[k];
+        const glm::vec2 at(l.position.x, l.position.z);
+        const auto first = glm::clamp(glm::ivec2(glm::floor((at - l.range - lo) * perMetre)), 0, kLightGridCells - 1);
+        const auto last = glm::clamp(glm::ivec2(glm::floor((at + l.range - lo) * perMetre)), 0, kLightGridCells - 1);
+        for (int y = first.y; y <= last.y; ++y)
+            for (int x = first.x; x <= last.x; ++x) {
+                // Whether the light's circle touches the cell: nearest point of the cell to its centre.
+                const glm::vec2 cellLo = lo + glm::vec2(x, y) * cellSize;
+                const glm::vec2 nearest = glm::clamp(at, cellLo, cellLo + cellSize);
+                if (glm::dot(nearest - at, nearest - at) > l.range * l.range) continue;
+                // Lights come in score order, so a full cell keeps the ones that matter most.
+                std::uint8_t* list = &gridCells[static_cast<size_t>((y * kLightGridCells + x) * kLightsPerCell)];
+                for (int s = 0; s < kLightsPerCell; ++s)
+                    if (list[s] == 255) {
+                        list[s] = static_cast<std::uint8_t>(k);
+                        break;
+                    }
+            }
+    }
 }
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
@@ -412,6 +445,7 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
     SelectLights(gather, view);
+    if (!inView.empty()) BuildLightGrid();
     ranges.resize(batches.size());
     staged.clear();
     for (size_t i = 0; i < batches.size(); ++i) {
@@ -423,7 +457,6 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
             const float radius = BoundingRadius(inst.model);
             if (!SphereInside(view, c, radius)) continue;
             staged.push_back(inst);
-            if (!inView.empty() && inst.params.z < 0.5f) staged.back().lights = LightsReaching(c, radius);
         }
         r.main.count = staged.size() - r.main.first;
         r.shadow = {staged.size(), 0};
@@ -451,8 +484,6 @@ void SceneRenderer::BindInstances(size_t firstInstance)
                           reinterpret_cast<void*>(base + offsetof(Instance, color)));
     glVertexAttribPointer(kInstanceAttrib + 5, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
-    glVertexAttribIPointer(kInstanceAttrib + 6, 4, GL_UNSIGNED_INT, sizeof(Instance),
-                           reinterpret_cast<void*>(base + offsetof(Instance, lights)));
 }
 
 void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats)
@@ -568,6 +599,12 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
         glUniform4fv(p.lightPosition, n, glm::value_ptr(lightPosition[0]));
         glUniform4fv(p.lightColor, n, glm::value_ptr(lightColor[0]));
         glUniform4fv(p.lightSpot, n, glm::value_ptr(lightSpot[0]));
+        glUniform3fv(p.lightGridPlace, 1, glm::value_ptr(gridPlace));
+        glUniform1i(p.lightGrid, kLightGridUnit);
+        glActiveTexture(GL_TEXTURE0 + kLightGridUnit);
+        glBindTexture(GL_TEXTURE_2D, gridTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kLightGridCells, kLightGridCells, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                        gridCells.data());
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
@@ -582,6 +619,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0 + kLightGridUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);

@@ -4,8 +4,9 @@
 // framebuffer. Meshes and textures are made on first use and kept.
 //
 // Lamps (Light components) light per pixel on top of the sun: each frame picks up to kMaxLights in
-// view, nearest and brightest first, and each instance gets the first kLightsPerInstance of those
-// that reach it, so the cost follows the lamps that matter, not the lamps in the town.
+// view, nearest and brightest first, and lays them on a grid over the ground they reach (the town
+// is flat): each cell lists up to kLightsPerCell of them, and a pixel loops over its cell's list
+// only, so the cost follows the lamps that reach it, not the lamps in view.
 #include <array>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ public:
 
     static constexpr int kShadowMapSize = 1024;
     static constexpr int kMaxLights = 32;          // in view per frame (the shader's uniform arrays)
-    static constexpr int kLightsPerInstance = 8;
+    static constexpr int kLightsPerCell = 4;
+    static constexpr int kLightGridCells = 128;  // a side
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
 
 private:
@@ -56,13 +58,13 @@ private:
     void DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats);
     glm::mat4 LightMatrix(const SceneGather& gather, const glm::vec3& sunDirection) const;
     void SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view);
-    glm::uvec4 LightsReaching(const glm::vec3& center, float radius) const;
+    void BuildLightGrid();
 
     struct LitProgram {
         GLuint id = 0;
         GLint viewProjection = -1, lightViewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1,
               fogColor = -1, fogRange = -1, cameraPosition = -1, shadowStrength = -1, texture = -1, shadowMap = -1,
-              lightPosition = -1, lightColor = -1, lightSpot = -1;
+              lightPosition = -1, lightColor = -1, lightSpot = -1, lightGrid = -1, lightGridPlace = -1;
     };
     LitProgram lit[4];  // by variant: 1 the sun's shadows, 2 lamps
     GLuint shadowProgram = 0;
@@ -70,6 +72,9 @@ private:
     // The frame's lamps in view, as the shader's arrays take them.
     std::vector<const LightInstance*> inView;
     std::vector<glm::vec4> lightPosition, lightColor, lightSpot;
+    std::vector<std::uint8_t> gridCells;  // kLightsPerCell light indices a cell, 255: none
+    glm::vec3 gridPlace{0};               // x, y: world x, z of the grid's corner; z: cells a metre
+    GLuint gridTexture = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     GLuint whiteTexture = 0;
     GLuint instanceVbo = 0;

@@ -42,7 +42,7 @@ struct DialogTable {
     struct Card {
         std::string name;
         Vector2 position{0, 0}, size{0, 0};
-        Color color = palette::kPanel;
+        Color color = palette::kCard;  // modal: nothing behind shows through
         bool holdsContent = false;
     } card;
     std::vector<LabelRow> labels;

@@ -179,7 +179,7 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     MakeWash(panel, "Dim", palette::kDim);
 
     SceneObject& dialogue = MakeRect(panel, "DialogueBG", {0, 0}, {760, 520});
-    MakeImage(dialogue, "Background", {0, 0}, {760, 520}, palette::kPanel, kCenter,
+    MakeImage(dialogue, "Background", {0, 0}, {760, 520}, palette::kCard, kCenter,
               engine::Image::Shape::RoundedRectangle);
     MakeText(dialogue, "Title", "LEVEL COMPLETE", {0, 210}, {700, 70}, 48, palette::kPrimary).bold = true;
     for (int i = 0; i < 3; ++i) {
@@ -198,8 +198,8 @@ LevelComplete& BuildLevelComplete(SceneObject& canvas)
     screen.completionTime = &MakeText(dialogue, "CompletionTime", "00:00", {-150, -28}, {260, 50}, 40);
     // The reward is the same for every level and every result.
     MakeText(dialogue, "RewardLabel", "COINS EARNED", {150, 10}, {260, 30}, 22, palette::kMuted);
-    MakeImage(dialogue, "RewardIcon", {100, -28}, {40, 40}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "coin");
-    MakeText(dialogue, "Reward", "+" + std::to_string(LevelComplete::kReward), {170, -28}, {120, 50}, 40,
+    MakeImage(dialogue, "RewardIcon", {92, -28}, {40, 40}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "coin");
+    MakeText(dialogue, "Reward", "+" + std::to_string(LevelComplete::kReward), {180, -28}, {120, 50}, 40,
              palette::kPrimary, kCenter, engine::Text::Align::Left)
         .bold = true;
     AddButtons(dialogue, {{"RestartButton", "Restart", {-230, -180}, {200, 76}, palette::kSecondary,

@@ -205,10 +205,10 @@ void Pedestrians::OnUpdate()
             w.step = Step::Glide;
         } else if (!bus.present || Flat(w.position - bus.center).SqrMagnitude() < near2) {
             w.step = Step::Full;
-            Think(i, dt);
+            Think(i);
         } else if ((frameCount + i) % static_cast<std::uint64_t>(every) == 0) {
             w.step = Step::Ahead;
-            Think(i, dt * static_cast<float>(every));
+            Think(i);
         } else {
             w.step = Step::Full;  // just gone out of reach: on as before until its turn comes
         }
@@ -310,7 +310,7 @@ void Pedestrians::BuildGrid()
 // --- Thinking ---
 
 
-void Pedestrians::Think(size_t index, float dt)
+void Pedestrians::Think(size_t index)
 {
     Walker& w = walkers[index];
     const Vector3 p = Flat(w.position);
@@ -369,10 +369,8 @@ void Pedestrians::Think(size_t index, float dt)
         w.vGoal = w.u > w.uEnd - 3 ? 0.0f : std::clamp(w.v - sideways * 0.1f, -c.halfWidth + 0.3f, c.halfWidth - 0.3f);
         // The look both ways is taken at the kerb, not on the way to it.
         const float hold = net.walkOffset - c.roadHalfWidth - kKerbHold;
-        if (w.holding && w.u >= hold - 0.3f) {
-            w.waited += dt;
-            if (RoadClear(w.crossing, (c.roadHalfWidth * 2 + kKerbHold * 2) / w.cruise)) w.holding = false;
-        }
+        if (w.holding && w.u >= hold - 0.3f && RoadClear(w.crossing, (c.roadHalfWidth * 2 + kKerbHold * 2) / w.cruise))
+            w.holding = false;
     }
     w.speedGoal = speedGoal;
 }
@@ -468,7 +466,6 @@ void Pedestrians::StartCrossing(Walker& w, int id, int from)
     w.v = w.vGoal = Vector3::Dot(rel, RightOf(c.across));
     w.uEnd = c.length;
     w.holding = true;
-    w.waited = 0;
 }
 
 void Pedestrians::EndCrossing(Walker& w)

@@ -6,8 +6,8 @@
 // kerb until the road is clear and, at a junction with lights, until the traffic on the road is
 // held at red. Everything comes from the seed and scaled time, so a run replays.
 //
-// Walkers far from the bus think (look at their neighbours, the bus and the road) only every
-// few frames; every walker still moves every frame, so none of them jumps.
+// Walkers far from the bus think (look at their neighbours, the bus and the road) and step only
+// every few frames, and their figures glide between those steps: none of them ever jumps.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +48,7 @@ public:
     bool CrossingOccupied(int crossing) const;
 
     int walkerCount() const { return static_cast<int>(walkers.size()); }
+    // Where walker i is in the simulation (a far one's figure may still be gliding there).
     engine::Vector3 WalkerPosition(int i) const { return walkers[static_cast<size_t>(i)].position; }
     Stage WalkerStage(int i) const { return walkers[static_cast<size_t>(i)].stage; }
     const WalkNetwork& Network() const;
@@ -80,7 +81,6 @@ private:
         int crossing = -1;
         int from = 0;
         float u = 0, v = 0, vGoal = 0, uEnd = 0;
-        float waited = 0;
         float speed = 0, cruise = 1.3f, speedGoal = 1.3f;
         engine::Vector3 position, heading{0, 0, 1};
     };
@@ -96,7 +96,7 @@ private:
     float Busyness(const engine::Vector3& p) const;  // 1 away from every busy place
     void ReadBus(float dt);
     void BuildGrid();
-    void Think(size_t index, float dt);
+    void Think(size_t index);
     void Move(Walker& w, float dt);
     void Locate(Walker& w) const;  // position and way from the walker's state
     void Show(Walker& w, const engine::Vector3& shown, float dt);

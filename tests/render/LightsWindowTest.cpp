@@ -126,17 +126,34 @@ TEST_F(LightsWindowTest, ASpotLightsWhatIsAheadOfItOnly)
     EXPECT_LT(GroundAt(12, 4), 25.0f) << "nothing well outside the cone";
 }
 
-TEST_F(LightsWindowTest, EveryLampOfAFullListReachesTheMeshTheyShareAndOffLampsChangeNothing)
+TEST_F(LightsWindowTest, EveryLampOfARowLightsItsOwnPoolAndOffLampsChangeNothing)
 {
-    // Eight lamps along one ground mesh: its list is full, and each lamp's slot in it must light its
-    // own pool (both halves of the packed list). A ninth, switched off, must leave no trace.
+    // Eight lamps along one ground mesh, each on its own cells of the light grid; a ninth, switched
+    // off, must leave no trace.
     BootNight([](engine::Scene& s) {
-        for (int i = 0; i < render::SceneRenderer::kLightsPerInstance; ++i)
-            AddLight(s, "Lamp", {-21.0f + 6.0f * static_cast<float>(i), 2, 8}, LightType::Point, 4);
+        for (int i = 0; i < 8; ++i) AddLight(s, "Lamp", {-21.0f + 6.0f * static_cast<float>(i), 2, 8}, LightType::Point, 4);
         AddLight(s, "Off", {0, 2, -8}, LightType::Point, 6).SetEnabled(false);
     });
     if (!window) return;
-    for (int i = 0; i < render::SceneRenderer::kLightsPerInstance; ++i)
-        EXPECT_GT(GroundAt(-21.0f + 6.0f * static_cast<float>(i), 8), 80.0f) << "lamp " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_GT(GroundAt(-21.0f + 6.0f * static_cast<float>(i), 8), 80.0f) << "lamp " << i;
     EXPECT_NEAR(GroundAt(0, -8), GroundAt(20, -12), 1.0f);
+}
+
+TEST_F(LightsWindowTest, AFullCellLightsWithEveryLampOnIt)
+{
+    // Four lamps on one spot fill its cell's list: red, green, blue and red again, so the pixel under
+    // them shows each slot's lamp (red twice as bright as green and blue).
+    BootNight([](engine::Scene& s) {
+        for (Color c : {Color::Hex(0xff0000), Color::Hex(0x00ff00), Color::Hex(0x0000ff), Color::Hex(0xff0000)}) {
+            auto& l = AddLight(s, "Lamp", {0, 3, 0}, LightType::Point, 10);
+            l.color = c;
+            l.intensity = 0.35f;
+        }
+    });
+    if (!window) return;
+    const glm::vec2 p = ProjectToPixels(window->gather(), {0, 0, 0}, window->width(), window->height());
+    const Rgb under = PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_GT(under.g, 35) << "slot 1";
+    EXPECT_GT(under.b, 35) << "slot 2";
+    EXPECT_GT(under.r, under.g + 25) << "slot 3 adds a second red";
 }

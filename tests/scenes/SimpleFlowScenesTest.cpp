@@ -87,3 +87,31 @@ TEST_F(SimpleFlowScenes, PickerBarsAreTheBusesFigures)
     // Different buses, different bars: nothing here is one typed-in set of values.
     EXPECT_NE(figures(simple_flow::kPickerVehicles[0]), figures(simple_flow::kPickerVehicles[2]));
 }
+
+// The loading bar shows the load and takes no drag: drawn as a filling picture, never as a slider
+// with a knob, and the picture follows the load to full.
+TEST_F(SimpleFlowScenes, TheLoadingBarFillsWithoutAKnob)
+{
+    BootList(SimpleBuildList(), static_cast<int>(Scenes::PlayerSelection));
+    Frames(1, 1.0f / 60);
+    auto* picker = scene().FindFirst<GMF_PlayerSelection>();
+    ASSERT_NE(picker, nullptr);
+    engine::Slider* bar = picker->loadingSlider.Get();
+    ASSERT_NE(bar, nullptr);
+    engine::SceneObject& barObject = bar->object();
+    engine::Transform* fillAt = barObject.transform.Find("Fill");
+    ASSERT_NE(fillAt, nullptr) << "a bare slider draws its knob";
+    auto* fill = fillAt->object().GetComponent<engine::Image>();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->fillMethod, engine::Image::FillMethod::Horizontal);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 0.0f);
+
+    picker->NextButton();
+    float last = 0;
+    for (int i = 0; i < 400 && scene().name() == "PlayerSelection"; ++i) {
+        EXPECT_FLOAT_EQ(fill->fillAmount(), bar->value());
+        last = fill->fillAmount();
+        Frames(1, 1.0f / 60);
+    }
+    EXPECT_FLOAT_EQ(last, 1.0f) << "the bar was not full before the switch";
+}
