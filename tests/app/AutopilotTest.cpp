@@ -1,5 +1,5 @@
 // The route driver on the real town with a real bus: it plans, keeps to its lane, slows for the
-// bends, stops at the goal, and backs out when it runs into something.
+// bends, stops at the goal, backs out when it runs into something, and keeps its place in traffic.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,8 @@
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
 #include "scenes/Town.h"
+#include "scenes/Traffic.h"
+#include "scenes/TrafficSim.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -130,3 +132,106 @@ TEST_F(AutopilotTest, BacksOutOfABlockageAndPlansAgain)
         EXPECT_GT(std::abs(car->transform().position().z - (start.z + 25)), 4.0f);
     }
 }
+
+// In traffic: a vehicle standing in the lane ahead, and a red light at the junction ahead. The
+// driver stops short of either (never closer than its minimum gap, never over the stop line) and
+// goes on once the way is clear.
+struct TrafficHold {
+    const char* name;
+    bool light;  // true: held by the red light at the junction ahead; false: by a standing car
+};
+
+class AutopilotInTraffic : public AutopilotTest, public ::testing::WithParamInterface<TrafficHold> {};
+
+TEST_P(AutopilotInTraffic, StopsShortOfWhatHoldsItAndGoesOnWhenClear)
+{
+    const Vector3 start = town.freeRidePosition;
+    BootTown(start, town.freeRideHeading);
+    const TrafficNetwork& net = TownTraffic();
+    TrafficSim sim(net);
+    // The lane the bus starts in, and the junction with lights at its end.
+    int lane = -1;
+    float laneS = 0, best = 1e9f;
+    for (int l = 0; l < static_cast<int>(net.links().size()); ++l) {
+        const TrafficLink& link = net.links()[static_cast<size_t>(l)];
+        if (link.connector) continue;
+        for (size_t k = 0; k < link.points.size(); ++k) {
+            const float d = Vector3::Distance(link.points[k], {start.x, 0, start.z});
+            Vector3 dir;
+            net.Sample(l, link.along[k], &dir);
+            if (d < best && Vector3::Dot(dir, HeadingVector(town.freeRideHeading)) > 0.9f) {
+                best = d;
+                lane = l;
+                laneS = link.along[k];
+            }
+        }
+    }
+    ASSERT_GE(lane, 0);
+    const TrafficLink& link = net.links()[static_cast<size_t>(lane)];
+    ASSERT_GE(link.approach, 0) << "the free ride starts towards a junction with lights";
+
+    int blocker = -1;
+    if (GetParam().light) {
+        while (sim.Light(link.approach) != LightColor::Red || net.UntilChange(link.approach, sim.time()) < 13) sim.Step(0.25f);
+    } else {
+        blocker = sim.Add(TrafficKind::Van, lane, std::min(link.length - 5, laneS + 35), 0);
+        sim.vehicle(blocker).idm.desiredSpeed = 0.01f;
+    }
+    RouteDriver driver(town.roads);
+    driver.SetTraffic(&sim);
+    int straight = link.next[0];
+    for (int c : link.next)
+        if (std::abs(net.links()[static_cast<size_t>(c)].turnDeg) < 30) straight = c;
+    driver.SetGoal(net.links()[static_cast<size_t>(straight)].points.back() + HeadingVector(town.freeRideHeading) * 40);
+
+    auto busUser = [&] {
+        RoadUser u;
+        u.present = true;
+        u.position = car->transform().position();
+        u.forward = car->transform().forward();
+        u.velocity = car->object().GetComponent<RigidBody>()->velocity();
+        u.halfLength = TestBus().chassisSize.z * 0.5f;
+        u.halfWidth = TestBus().chassisSize.x * 0.5f;
+        return u;
+    };
+    const Vector3 line = net.approaches()[static_cast<size_t>(link.approach)].stopPoint;
+    const Vector3 along = net.approaches()[static_cast<size_t>(link.approach)].direction;
+    float closest = 1e9f;
+    bool stood = false;
+    for (int i = 0; i < static_cast<int>(20 / kFrame); ++i) {
+        driver.Drive(*car, kFrame);
+        engine->Step(kFrame);
+        sim.SetBus(busUser());
+        sim.Step(kFrame);
+        const float front = Vector3::Dot(car->transform().position() - line, along) + TestBus().chassisSize.z * 0.5f;
+        if (GetParam().light) {
+            if (sim.Light(link.approach) == LightColor::Red) closest = std::min(closest, -front);
+        } else {
+            const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(blocker)];
+            closest = std::min(closest, Vector3::Dot(v.position - car->transform().position(), along) -
+                                            v.length * 0.5f - TestBus().chassisSize.z * 0.5f);
+        }
+        stood = stood || (i * kFrame > 2 && std::abs(car->speedKmh()) < 0.5f);
+    }
+    EXPECT_TRUE(stood) << "held";
+    if (GetParam().light) EXPECT_GE(closest, 0.0f) << "never over the stop line at red";
+    else EXPECT_GE(closest, DriverTuning{}.minGap - 0.5f) << "kept its gap";
+
+    // The way clears: the light turns green, the van drives off.
+    if (!GetParam().light) sim.vehicle(blocker).idm.desiredSpeed = 12;
+    const Vector3 held = car->transform().position();
+    for (int i = 0; i < static_cast<int>(30 / kFrame); ++i) {
+        driver.Drive(*car, kFrame);
+        engine->Step(kFrame);
+        sim.SetBus(busUser());
+        sim.Step(kFrame);
+    }
+    if (GetParam().light)
+        EXPECT_GT(Vector3::Dot(car->transform().position() - line, along), 10.0f) << "went on at green";
+    else
+        EXPECT_GT(Vector3::Distance(car->transform().position(), held), 30.0f) << "went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, AutopilotInTraffic,
+                         ::testing::Values(TrafficHold{"StandingVan", false}, TrafficHold{"RedLight", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
