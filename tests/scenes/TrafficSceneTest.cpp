@@ -121,3 +121,23 @@ TEST_F(TrafficSceneTest, RunningARedLightShowsTheNoticeAndTouchesNoScore)
     Frames(3 * 64, kFrame);
     EXPECT_FALSE(Active("Canvas/GamePlay/RedLightNotice")) << "a short notice";
 }
+
+TEST_F(TrafficSceneTest, ABusMeetingATrafficVehicleCountsAKnock)
+{
+    TrafficManager& manager = StartDriving();
+    ASSERT_GT(manager.vehicleCount(), 0);
+    Player* player = GameManager::player.Get();
+    ASSERT_NE(player, nullptr);
+    Damage* damage = player->object().GetComponent<Damage>();
+    ASSERT_NE(damage, nullptr);
+    ASSERT_NE(damage->damgeBar.Get(), nullptr);
+    const float before = damage->damgeBar->fillAmount();
+
+    // Put down across the first vehicle's nose, as a bus that cut in front of it would be.
+    player->ThisRigidBody->SetKinematic(true);
+    const TrafficVehicle& v = manager.sim()->vehicles()[0];
+    player->object().transform.SetPositionAndRotation(v.position + v.forward * (v.length * 0.5f + 3) + Vector3(0, 0.2f, 0),
+                                                      engine::Quaternion::LookRotation(v.forward));
+    Frames(16, kFrame);
+    EXPECT_GT(damage->damgeBar->fillAmount(), before);
+}
