@@ -10,11 +10,21 @@ using engine::kPi;
 
 namespace {
 
-constexpr int kSegments = 24;  // around cylinders, cones, spheres and capsules
-constexpr int kRings = 12;     // pole to pole on a sphere; half of it per capsule cap
+struct Detail {
+    int segments;  // around cylinders, cones, spheres and capsules
+    int rings;     // pole to pole on a sphere; half of it per capsule cap
+};
+constexpr Detail kDetails[kMeshDetails] = {{24, 12}, {12, 6}, {8, 4}};
 
 struct Builder {
+    explicit Builder(int detail = 0)
+        : segments(kDetails[std::clamp(detail, 0, kMeshDetails - 1)].segments),
+          rings(kDetails[std::clamp(detail, 0, kMeshDetails - 1)].rings)
+    {
+    }
     MeshData mesh;
+    int segments;
+    int rings;
 
     std::uint16_t Add(glm::vec3 p, glm::vec3 n, glm::vec2 uv)
     {
@@ -86,8 +96,8 @@ void Disc(Builder& b, float y, float ny)
 {
     const std::uint16_t centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     std::uint16_t previous = 0;
-    for (int i = 0; i <= kSegments; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / kSegments;
+    for (int i = 0; i <= b.segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / b.segments;
         const float cx = std::cos(a) * 0.5f, cz = std::sin(a) * 0.5f;
         const std::uint16_t v = b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
         if (i > 0) b.Triangle(centre, previous, v);
@@ -95,12 +105,12 @@ void Disc(Builder& b, float y, float ny)
     }
 }
 
-MeshData Cylinder()
+MeshData Cylinder(int detail)
 {
-    Builder b;
+    Builder b(detail);
     std::uint16_t prevBottom = 0, prevTop = 0;
-    for (int i = 0; i <= kSegments; ++i) {
-        const float t = static_cast<float>(i) / kSegments;
+    for (int i = 0; i <= b.segments; ++i) {
+        const float t = static_cast<float>(i) / b.segments;
         const float a = 2 * kPi * t;
         const glm::vec3 n(std::cos(a), 0, std::sin(a));
         const std::uint16_t bottom = b.Add({n.x * 0.5f, -0.5f, n.z * 0.5f}, n, {t, 0});
@@ -114,12 +124,12 @@ MeshData Cylinder()
     return std::move(b.mesh);
 }
 
-MeshData Cone()
+MeshData Cone(int detail)
 {
-    Builder b;
+    Builder b(detail);
     // Slant normal of a cone of radius 0.5 and height 1: (cos a, r/h, sin a).
-    for (int i = 0; i < kSegments; ++i) {
-        const float t0 = static_cast<float>(i) / kSegments, t1 = static_cast<float>(i + 1) / kSegments;
+    for (int i = 0; i < b.segments; ++i) {
+        const float t0 = static_cast<float>(i) / b.segments, t1 = static_cast<float>(i + 1) / b.segments;
         const float a0 = 2 * kPi * t0, a1 = 2 * kPi * t1, am = 0.5f * (a0 + a1);
         const std::uint16_t v0 =
             b.Add({std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, {std::cos(a0), 0.5f, std::sin(a0)}, {t0, 0});
@@ -136,12 +146,12 @@ MeshData Cone()
 // horizontal radius 0.5, vertical radius ry, centred at height yc. vOf maps a height to v.
 void Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, float (*vOf)(float))
 {
-    std::vector<std::uint16_t> previous(kSegments + 1), current(kSegments + 1);
+    std::vector<std::uint16_t> previous(b.segments + 1), current(b.segments + 1);
     for (int r = 0; r <= rings; ++r) {
         const float lat = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rings);
         const float cl = std::cos(lat), sl = std::sin(lat);
-        for (int i = 0; i <= kSegments; ++i) {
-            const float t = static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= b.segments; ++i) {
+            const float t = static_cast<float>(i) / b.segments;
             const float a = 2 * kPi * t;
             const glm::vec3 p(0.5f * cl * std::cos(a), yc + ry * sl, 0.5f * cl * std::sin(a));
             // Gradient of the ellipsoid: the true normal in mesh space; at the poles it is just up/down.
@@ -149,7 +159,7 @@ void Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, flo
             current[static_cast<size_t>(i)] = b.Add(p, n, {t, vOf(p.y)});
         }
         if (r > 0)
-            for (int i = 0; i < kSegments; ++i) {
+            for (int i = 0; i < b.segments; ++i) {
                 const auto s = static_cast<size_t>(i);
                 b.Quad(previous[s], previous[s + 1], current[s + 1], current[s]);
             }
@@ -159,24 +169,24 @@ void Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, flo
 
 float VFromHeight(float y) { return y + 0.5f; }
 
-MeshData Sphere()
+MeshData Sphere(int detail)
 {
-    Builder b;
-    Band(b, 0, 0.5f, -kPi / 2, kPi / 2, kRings, VFromHeight);
+    Builder b(detail);
+    Band(b, 0, 0.5f, -kPi / 2, kPi / 2, b.rings, VFromHeight);
     return std::move(b.mesh);
 }
 
-MeshData Capsule(float aspect)
+MeshData Capsule(float aspect, int detail)
 {
-    Builder b;
+    Builder b(detail);
     // Caps stay round after scaling by (w, aspect * w, w): their height in mesh units is 0.5 / aspect.
     const float ry = 0.5f / std::max(aspect, 1.0f);
     const float half = 0.5f - ry;  // half length of the straight part
-    Band(b, -half, ry, -kPi / 2, 0, kRings / 2, VFromHeight);
+    Band(b, -half, ry, -kPi / 2, 0, b.rings / 2, VFromHeight);
     if (half > 1e-4f) {
         std::uint16_t prevBottom = 0, prevTop = 0;
-        for (int i = 0; i <= kSegments; ++i) {
-            const float t = static_cast<float>(i) / kSegments;
+        for (int i = 0; i <= b.segments; ++i) {
+            const float t = static_cast<float>(i) / b.segments;
             const float a = 2 * kPi * t;
             const glm::vec3 n(std::cos(a), 0, std::sin(a));
             const std::uint16_t bottom = b.Add({n.x * 0.5f, -half, n.z * 0.5f}, n, {t, -half + 0.5f});
@@ -186,7 +196,7 @@ MeshData Capsule(float aspect)
             prevTop = top;
         }
     }
-    Band(b, half, ry, 0, kPi / 2, kRings / 2, VFromHeight);
+    Band(b, half, ry, 0, kPi / 2, b.rings / 2, VFromHeight);
     return std::move(b.mesh);
 }
 
@@ -200,16 +210,16 @@ float CapsuleAspect(const engine::Vector3& drawnSize)
     return std::round(aspect / kCapsuleAspectStep) * kCapsuleAspectStep;
 }
 
-MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect)
+MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect, int detail)
 {
     using engine::Primitive;
     switch (primitive) {
     case Primitive::Box: return Box();
-    case Primitive::Cylinder: return Cylinder();
-    case Primitive::Sphere: return Sphere();
-    case Primitive::Capsule: return Capsule(capsuleAspect);
+    case Primitive::Cylinder: return Cylinder(detail);
+    case Primitive::Sphere: return Sphere(detail);
+    case Primitive::Capsule: return Capsule(capsuleAspect, detail);
     case Primitive::Plane: return Plane();
-    case Primitive::Cone: return Cone();
+    case Primitive::Cone: return Cone(detail);
     }
     return Box();
 }

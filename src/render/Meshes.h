@@ -24,8 +24,11 @@ struct MeshData {
     std::vector<std::uint16_t> indices;  // triangles
 };
 
+// Round primitives come in kMeshDetails levels of detail, 0 the finest; boxes and planes have one.
+constexpr int kMeshDetails = 3;
+
 // aspect only shapes capsules: height over width of the drawn capsule (see CapsuleAspect).
-MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect = 2.0f);
+MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect = 2.0f, int detail = 0);
 
 // A capsule's mesh depends on its proportions (its caps must stay round), so capsules of different
 // shapes use different meshes. The aspect is quantised to keep their number small.

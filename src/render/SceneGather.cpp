@@ -22,24 +22,47 @@ using engine::Primitive;
 namespace {
 constexpr int kPrimitiveCount = static_cast<int>(Primitive::Cone) + 1;
 constexpr int kCapsuleSteps = static_cast<int>((kCapsuleAspectMax - 1.0f) / kCapsuleAspectStep + 0.5f) + 1;
+// Ids of one level of detail; the batch key keeps a mesh id in 8 bits.
+constexpr int kIdsPerDetail = 64;
+static_assert(kPrimitiveCount + kCapsuleSteps <= kIdsPerDetail && kIdsPerDetail * kMeshDetails <= 256);
+
+// Size over distance below which a round mesh drops to the next coarser level: the software
+// rasteriser's time goes on vertices once a town is full of people and cars, and a far figure's
+// limbs are a few pixels across, where 24 sides and 8 look alike.
+constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.015f};
+
+int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const glm::vec3& eye)
+{
+    if (primitive == Primitive::Box || primitive == Primitive::Plane) return 0;
+    const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
+    const float distance = glm::length(centre - eye);
+    int detail = 0;
+    while (detail < kMeshDetails - 1 && extent < kDetailRatio[detail] * distance) ++detail;
+    return detail;
+}
 }  // namespace
 
-int MeshId(Primitive primitive, float capsuleAspect)
+int MeshId(Primitive primitive, float capsuleAspect, int detail)
 {
-    if (primitive != Primitive::Capsule) return static_cast<int>(primitive);
+    const int base = std::clamp(detail, 0, kMeshDetails - 1) * kIdsPerDetail;
+    if (primitive != Primitive::Capsule) return base + static_cast<int>(primitive);
     const int step = static_cast<int>(std::lround((std::clamp(capsuleAspect, 1.0f, kCapsuleAspectMax) - 1.0f) / kCapsuleAspectStep));
-    return kPrimitiveCount + std::clamp(step, 0, kCapsuleSteps - 1);
+    return base + kPrimitiveCount + std::clamp(step, 0, kCapsuleSteps - 1);
 }
 
 Primitive MeshPrimitive(int meshId)
 {
-    return meshId < kPrimitiveCount ? static_cast<Primitive>(meshId) : Primitive::Capsule;
+    const int id = meshId % kIdsPerDetail;
+    return id < kPrimitiveCount ? static_cast<Primitive>(id) : Primitive::Capsule;
 }
 
 float MeshCapsuleAspect(int meshId)
 {
-    return meshId < kPrimitiveCount ? 2.0f : 1.0f + static_cast<float>(meshId - kPrimitiveCount) * kCapsuleAspectStep;
+    const int id = meshId % kIdsPerDetail;
+    return id < kPrimitiveCount ? 2.0f : 1.0f + static_cast<float>(id - kPrimitiveCount) * kCapsuleAspectStep;
 }
+
+int MeshDetail(int meshId) { return meshId / kIdsPerDetail; }
 
 glm::mat4 ViewMatrix(const WorldPlacement& at)
 {
@@ -94,8 +117,11 @@ int SceneGather::TextureId(const std::string& name)
 void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at)
 {
     const glm::vec3 size = at.scale * mesh.size.glm();
+    const glm::mat3 r = glm::mat3_cast(at.rotation);
+    const glm::vec3 t = at.position + r * (at.scale * mesh.offset.glm());
     const int meshId = MeshId(mesh.primitive,
-                              mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f);
+                              mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f,
+                              DetailFor(mesh.primitive, size, t, detailEye));
     const int texture = TextureId(mesh.texture);
     const bool transparent = mesh.color.a < 0.999f;
     const std::uint32_t key = static_cast<std::uint32_t>(meshId) | static_cast<std::uint32_t>(texture) << 8 |
@@ -111,8 +137,6 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     }
     Batch& batch = batchList[static_cast<size_t>(it->second)];
 
-    const glm::mat3 r = glm::mat3_cast(at.rotation);
-    const glm::vec3 t = at.position + r * (at.scale * mesh.offset.glm());
     Instance inst;
     inst.model = glm::mat4(glm::vec4(r[0] * size.x, 0), glm::vec4(r[1] * size.y, 0), glm::vec4(r[2] * size.z, 0),
                            glm::vec4(t, 1));
@@ -273,6 +297,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         cameraPlacement = anyCameraAt;
     }
     if (camera) {
+        detailEye = cameraPlacement.position;
         view = ViewMatrix(cameraPlacement);
         const float nearClip = std::max(camera->nearClip, 0.01f);
         projection = glm::perspectiveLH_NO(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad,

@@ -44,10 +44,12 @@ struct LightInstance {
     float cosOuter = -2, cosInner = -1.5f;  // a spot's cone edges; a point light's let every direction through
 };
 
-// Mesh ids: the primitives in enum order, then one capsule mesh per quantised aspect.
-int MeshId(engine::Primitive primitive, float capsuleAspect);
+// Mesh ids: the primitives in enum order, then one capsule mesh per quantised aspect; the same
+// again for each coarser level of detail.
+int MeshId(engine::Primitive primitive, float capsuleAspect, int detail = 0);
 engine::Primitive MeshPrimitive(int meshId);
 float MeshCapsuleAspect(int meshId);
+int MeshDetail(int meshId);
 
 struct Batch {
     int mesh = 0;
@@ -123,6 +125,9 @@ private:
         const engine::Animator* animator;
     };
     std::vector<Pending> stack;
+    // Where the camera stood last frame: the levels of detail are chosen while the walk has not
+    // reached this frame's camera yet, and a frame's lag does not show.
+    glm::vec3 detailEye{0};
     std::vector<Batch> batchList;
     std::unordered_map<std::uint32_t, int> batchByKey;
     std::vector<LightInstance> lightList;

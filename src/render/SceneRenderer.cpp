@@ -295,7 +295,7 @@ SceneRenderer::Mesh& SceneRenderer::MeshFor(int id)
     if (static_cast<size_t>(id) >= meshes.size()) meshes.resize(static_cast<size_t>(id) + 1);
     Mesh& m = meshes[static_cast<size_t>(id)];
     if (m.vao) return m;
-    const MeshData data = MakeMesh(MeshPrimitive(id), MeshCapsuleAspect(id));
+    const MeshData data = MakeMesh(MeshPrimitive(id), MeshCapsuleAspect(id), MeshDetail(id));
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);

@@ -1,0 +1,82 @@
+// Levels of detail of the round meshes, and the scene walk's choice between them; no GL needed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "render/Meshes.h"
+#include "render/PreviewScene.h"
+#include "render/SceneGather.h"
+#include "support/EngineFixture.h"
+
+using engine::Primitive;
+
+TEST(MeshDetail, CoarserLevelsHaveFewerTrianglesAndStillFillTheUnitCube)
+{
+    for (Primitive p : {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {
+        size_t previous = SIZE_MAX;
+        for (int detail = 0; detail < render::kMeshDetails; ++detail) {
+            const render::MeshData m = render::MakeMesh(p, 3.0f, detail);
+            const size_t triangles = m.indices.size() / 3;
+            EXPECT_LT(triangles, previous) << "primitive " << static_cast<int>(p) << " detail " << detail;
+            previous = triangles;
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const render::Vertex& v : m.vertices) {
+                lo = glm::min(lo, glm::vec3(v.px, v.py, v.pz));
+                hi = glm::max(hi, glm::vec3(v.px, v.py, v.pz));
+            }
+            EXPECT_NEAR(hi.y, 0.5f, 1e-4f);
+            EXPECT_NEAR(lo.y, -0.5f, 1e-4f);
+            EXPECT_NEAR(hi.x, 0.5f, 1e-4f) << "every level keeps a vertex on the widest point";
+            EXPECT_GE(lo.x, -0.5f - 1e-4f);
+        }
+    }
+}
+
+TEST(MeshDetail, AMeshIdKeepsItsPrimitiveAspectAndDetail)
+{
+    for (int detail = 0; detail < render::kMeshDetails; ++detail)
+        for (Primitive p : {Primitive::Box, Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Plane,
+                            Primitive::Cone})
+            for (float aspect : {1.0f, 2.5f, 8.0f}) {
+                const int id = render::MeshId(p, aspect, detail);
+                EXPECT_LT(id, 256) << "the batch key holds a mesh id in 8 bits";
+                EXPECT_EQ(render::MeshPrimitive(id), p);
+                EXPECT_EQ(render::MeshDetail(id), detail);
+                if (p == Primitive::Capsule) EXPECT_FLOAT_EQ(render::MeshCapsuleAspect(id), aspect);
+            }
+}
+
+class MeshDetailGather : public EngineFixture {};
+
+TEST_F(MeshDetailGather, NearRoundThingsAreFineFarOnesCoarseAndBoxesAlwaysWhole)
+{
+    Boot({[](engine::Scene& s) {
+        auto put = [&](const char* name, Primitive p, engine::Vector3 at) {
+            engine::SceneObject& o = s.CreateObject(name);
+            o.transform.localPosition = at;
+            preview::Mesh(o, p, {0.5f, 0.5f, 0.5f}, engine::Color::White());
+        };
+        put("NearBall", Primitive::Sphere, {0, 0, 4});
+        put("MidBall", Primitive::Sphere, {0, 0, 20});
+        put("FarBall", Primitive::Sphere, {0, 0, 200});
+        put("FarBox", Primitive::Box, {2, 0, 200});
+        engine::SceneObject& cam = s.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<engine::Camera>();
+    }});
+    Frames(1);
+    render::SceneGather g;
+    g.Gather(engine->ActiveScene(), 16.0f / 9);
+    g.Gather(engine->ActiveScene(), 16.0f / 9);  // the second walk knows where the camera stands
+    std::map<float, std::pair<Primitive, int>> byDistance;
+    for (const render::Batch& b : g.batches())
+        for (const render::Instance& inst : b.instances)
+            byDistance[inst.model[3].z + inst.model[3].x] = {render::MeshPrimitive(b.mesh), render::MeshDetail(b.mesh)};
+    ASSERT_EQ(byDistance.size(), 4u);
+    EXPECT_EQ(byDistance[4].second, 0);
+    EXPECT_EQ(byDistance[20].second, 1);
+    EXPECT_EQ(byDistance[200].second, render::kMeshDetails - 1);
+    EXPECT_EQ(byDistance[202].first, Primitive::Box);
+    EXPECT_EQ(byDistance[202].second, 0);
+}
