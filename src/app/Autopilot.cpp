@@ -299,6 +299,8 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     const float error = target - speed;
     if (speed < -0.3f) {
         in.brake = 1;  // still rolling back from a recovery
+    } else if (target < 0.05f && speed < 0.3f) {
+        in.brake = 1;  // held by traffic: stand on the brake, not on a throttle too weak to move the bus
     } else if (error >= 0) {
         in.throttle = std::clamp(0.15f + 0.35f * error, 0.0f, 1.0f);
     } else if (error < -0.4f) {
