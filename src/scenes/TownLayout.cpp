@@ -394,7 +394,11 @@ void AddPavementsAndTrees(TownLayout& town)
 
 void AddSurfaces(TownLayout& town)
 {
-    const Color asphalt = Color::Hex(0x3c3c40);
+    // Junctions and bends in the roads' own asphalt, without their markings, so they do not stand out
+    // as dark patches.
+    const auto asphalt = [](Vector3 at, float width) {
+        return MakeBox(at, {width, 0.02f, width}, 0, Color::White(), "asphalt");
+    };
     const RoadGraph& g = town.roads;
     for (const RoadEdge& e : g.edges())
         for (size_t s = 1; s < e.points.size(); ++s) {
@@ -404,7 +408,7 @@ void AddSurfaces(TownLayout& town)
             TownBox r = MakeBox({mid.x, 0.01f, mid.z}, {kRoadWidth, 0.02f, len}, HeadingOf(b - a), Color::White(), "road");
             town.roadSurfaces.push_back(r);
             if (s + 1 < e.points.size()) {  // a bend: a disc fills the wedge between the two strips
-                TownBox disc = MakeBox({b.x, 0.012f, b.z}, {kRoadWidth, 0.02f, kRoadWidth}, 0, asphalt);
+                TownBox disc = asphalt({b.x, 0.012f, b.z}, kRoadWidth);
                 disc.round = true;
                 town.junctions.push_back(disc);
             }
@@ -413,7 +417,7 @@ void AddSurfaces(TownLayout& town)
         const std::vector<int> at = g.EdgesAt(n);
         if (at.size() < 3) continue;
         const Vector3 p = g.nodes()[n];
-        town.junctions.push_back(MakeBox({p.x, 0.014f, p.z}, {kRoadWidth, 0.02f, kRoadWidth}, 0, asphalt));
+        town.junctions.push_back(asphalt({p.x, 0.014f, p.z}, kRoadWidth));
     }
 }
 
