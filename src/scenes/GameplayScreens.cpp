@@ -60,6 +60,7 @@ GamePlayUI& BuildHud(SceneObject& canvas)
 
     // Hurdle damage meter, under the coins: whole steps up to the hit that ends the mission.
     SceneObject& meter = MakeRect(hud, "damageSlider", {20, -100}, {240, 40}, kTopLeft);
+    MakeMeterBacking(meter);
     MakeText(meter, "Label", "DAMAGE", {0, 12}, {240, 20}, 16, palette::kMuted);
     MakeImage(meter, "Track", {0, -8}, {240, 16}, palette::kDim, kCenter, engine::Image::Shape::RoundedRectangle);
     auto& slider = meter.AddComponent<engine::Slider>();

@@ -248,6 +248,7 @@ void WireDamage(engine::Scene& scene)
         // Under the hurdle meter and the refill button, and unlike the meter: a continuous fill, no
         // steps.
         SceneObject& group = MakeRect(*hud, "KnockMeter", {20, -222}, {240, 40}, kTopLeft);
+        MakeMeterBacking(group);
         MakeText(group, "Label", "KNOCKS", {0, 12}, {240, 20}, 16, palette::kMuted);
         background = &MakeImage(group, "damgeBarBG", {0, -8}, {240, 16}, Color::Hex(0x3a1a14),
                                 kCenter, engine::Image::Shape::RoundedRectangle);

@@ -61,6 +61,15 @@ engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position
     return image;
 }
 
+engine::Image& MakeMeterBacking(SceneObject& meter)
+{
+    const Vector2 size = meter.GetComponent<engine::UiRect>()->size;
+    engine::Image& plate = MakeImage(meter, "Backing", {4, 0}, {size.x + 8, size.y + 12}, palette::kPanel, kCenter,
+                                     engine::Image::Shape::RoundedRectangle);
+    plate.raycastTarget = false;
+    return plate;
+}
+
 engine::Image& MakeWash(SceneObject& parent, std::string name, Color color)
 {
     engine::Image& image = MakeImage(parent, std::move(name), {0, 0}, {0, 0}, color);

@@ -60,6 +60,9 @@ void SpanParentWidth(SceneObject& o);
 engine::Image& MakeImage(SceneObject& parent, std::string name, Vector2 position, Vector2 size, Color color,
                          Vector2 anchor = kCenter, engine::Image::Shape shape = engine::Image::Shape::Rectangle,
                          std::string sprite = {});
+// A HUD meter's dark plate (its first child), so its label reads over sky and pavement alike; it
+// takes no pointer.
+engine::Image& MakeMeterBacking(SceneObject& meter);
 // A full-screen wash or background that follows the window's shape.
 engine::Image& MakeWash(SceneObject& parent, std::string name, Color color);
 engine::Text& MakeText(SceneObject& parent, std::string name, std::string text, Vector2 position, Vector2 size,
