@@ -33,6 +33,7 @@
 #include "scenes/BusLook.h"
 #include "scenes/BusStops.h"
 #include "scenes/GameContent.h"
+#include "scenes/MeshParts.h"
 #include "scenes/PersonLook.h"
 #include "scenes/Town.h"
 
@@ -51,24 +52,6 @@ constexpr float kStopHeight = 4.0f;
 constexpr float kPassengerWalkSpeed = 4.0f; // m/s: brisk, so boarding takes seconds, not a minute
 constexpr float kBoardingReach = 0.9f;
 
-MeshRenderer& Mesh(SceneObject& o, Primitive primitive, const Vector3& size, Color color, const Vector3& offset = {})
-{
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.primitive = primitive;
-    r.size = size;
-    r.color = color;
-    r.offset = offset;
-    return r;
-}
-
-SceneObject& Child(engine::Scene& scene, SceneObject& parent, std::string name, const Vector3& at = {},
-                   const Quaternion& rotation = Quaternion::Identity())
-{
-    SceneObject& o = scene.CreateObject(std::move(name), &parent);
-    o.transform.localPosition = at;
-    o.transform.localRotation = rotation;
-    return o;
-}
 
 // --- Buses ---
 
@@ -115,10 +98,10 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
 {
     // The cone stands along +Y; turned onto +Z so LookAt points its tip at the target, and flat,
     // so the camera behind and above the bus sees an arrowhead rather than the cone's round base.
-    SceneObject& pointer = Child(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
+    SceneObject& pointer = mesh_parts::AddPart(scene, arrow, "Pointer", {0, 0, 0.7f}, Quaternion::Euler(90, 0, 0));
     // A guide floating over the roof, not a thing in the world: it casts no shadow on the bus.
-    for (engine::MeshRenderer* part : {&Mesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)),
-                                       &Mesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858),
+    for (engine::MeshRenderer* part : {&mesh_parts::AddMesh(pointer, Primitive::Cone, {1.4f, 1.6f, 0.3f}, Color::Hex(0x36d96b)),
+                                       &mesh_parts::AddMesh(arrow, Primitive::Box, {0.5f, 0.25f, 1.2f}, Color::Hex(0x2bb858),
                                              {0, 0, -0.6f})}) {  // head, shaft
         part->unlit = true;
         part->castShadows = false;
@@ -129,7 +112,7 @@ void DrawArrow(engine::Scene& scene, SceneObject& arrow)
 
 SceneObject& BuildPassenger(engine::Scene& scene, SceneObject& group, const Plaza& plaza, int index, int count)
 {
-    SceneObject& p = Child(scene, group, "Passenger" + std::to_string(index + 1), PassengerSpot(plaza, index, count),
+    SceneObject& p = mesh_parts::AddPart(scene, group, "Passenger" + std::to_string(index + 1), PassengerSpot(plaza, index, count),
                            Quaternion::Euler(0, plaza.heading + 180, 0));  // facing the road
     p.tag = "Passenger";
     p.AddComponent<engine::Animator>();
@@ -182,45 +165,45 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     body.centerOfMass = s.centerOfMass;
     root.AddComponent<BusController>(s);
 
-    SceneObject& hull = Child(scene, root, "Body");
+    SceneObject& hull = mesh_parts::AddPart(scene, root, "Body");
     hull.tag = "Player";
     hull.AddComponent<engine::BoxCollider>(s.chassisSize, Vector3(0, s.groundClearance + s.chassisSize.y * 0.5f, 0));
     BuildBusLook(scene, root, hull, s, number);
 
-    Child(scene, root, "FollowedObject", {0, 1.5f, 0});
-    SceneObject& arrow = Child(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});
+    mesh_parts::AddPart(scene, root, "FollowedObject", {0, 1.5f, 0});
+    SceneObject& arrow = mesh_parts::AddPart(scene, root, "Arrow", {0, s.groundClearance + s.chassisSize.y + 1.8f, 0});
     arrow.AddComponent<LookAtBehaviour>();
     DrawArrow(scene, arrow);
 
-    SceneObject& doors = Child(scene, root, "Doors");
+    SceneObject& doors = mesh_parts::AddPart(scene, root, "Doors");
     for (size_t i = 0; i < s.doors.size(); ++i) {
-        SceneObject& door = Child(scene, doors, "Door" + std::to_string(i + 1), s.doors[i]);
+        SceneObject& door = mesh_parts::AddPart(scene, doors, "Door" + std::to_string(i + 1), s.doors[i]);
         BuildDoorLeaves(scene, door, s);
     }
 
     // The controller moves every object named after a wheel under "Wheels" with its wheel, and the
     // front end draws the tyres from the controller's wheel poses. The parking bay reads the
     // front-left wheel and the rearmost right one by their tags.
-    SceneObject& wheels = Child(scene, root, "Wheels");
+    SceneObject& wheels = mesh_parts::AddPart(scene, root, "Wheels");
     int rearRight = -1;
     for (size_t i = 0; i < s.wheels.size(); ++i)
         if (s.wheels[i].position.x > 0 && (rearRight < 0 || s.wheels[i].position.z < s.wheels[rearRight].position.z))
             rearRight = static_cast<int>(i);
     for (size_t i = 0; i < s.wheels.size(); ++i) {
         const engine::WheelSettings& w = s.wheels[i];
-        SceneObject& wheel = Child(scene, wheels, w.name, w.position);
+        SceneObject& wheel = mesh_parts::AddPart(scene, wheels, w.name, w.position);
         wheel.AddComponent<engine::WheelCollider>(s.wheelRadius, s.wheelRadius * 0.6f);
         if (w.name == "FL") wheel.tag = "WheelFLCollider";
         else if (static_cast<int>(i) == rearRight) wheel.tag = "WheelRR2Collider";
     }
 
-    SceneObject& crash = Child(scene, root, "ImpactSound");
+    SceneObject& crash = mesh_parts::AddPart(scene, root, "ImpactSound");
     auto& crashSound = crash.AddComponent<engine::AudioSource>();
     crashSound.clip = "crash";
     auto& impacts = root.AddComponent<BusImpacts>();
     impacts.sound = &crashSound;
     impacts.onImpact = KnockOnTown;
-    SceneObject& engineNoise = Child(scene, root, "EngineSound");
+    SceneObject& engineNoise = mesh_parts::AddPart(scene, root, "EngineSound");
     auto& engineSource = engineNoise.AddComponent<engine::AudioSource>();
     engineSource.clip = "engine";
     engineSource.loop = true;
@@ -231,11 +214,11 @@ SceneObject& BuildBus(engine::Scene& scene, SceneObject& parent, const engine::V
     doorSound.clip = "doors";
     root.AddComponent<BusDoors>().sound = &doorSound;
     auto& lights = root.AddComponent<BusLights>();
-    SceneObject& cab = Child(scene, root, "CabSounds");
+    SceneObject& cab = mesh_parts::AddPart(scene, root, "CabSounds");
     auto& horn = cab.AddComponent<engine::AudioSource>();
     horn.clip = "horn";
     lights.horn = &horn;
-    SceneObject& relay = Child(scene, cab, "Relay");
+    SceneObject& relay = mesh_parts::AddPart(scene, cab, "Relay");
     auto& tick = relay.AddComponent<engine::AudioSource>();
     tick.clip = "indicator";
     lights.tick = &tick;

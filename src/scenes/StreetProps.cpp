@@ -18,6 +18,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/VehicleSettings.h"
+#include "scenes/MeshParts.h"
 #include "scenes/Town.h"
 #include "scenes/UiBuilder.h"
 
@@ -115,16 +116,6 @@ std::vector<PropSpot> PlanStreetProps(const TownLayout& town, const Vector3& spa
 
 namespace {
 
-MeshRenderer& Mesh(SceneObject& o, Primitive primitive, const Vector3& size, Color color, const Vector3& offset)
-{
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.primitive = primitive;
-    r.size = size;
-    r.color = color;
-    r.offset = offset;
-    return r;
-}
-
 void Solid(SceneObject& o, const Vector3& size, float lift = 0)
 {
     o.AddComponent<engine::BoxCollider>(size, Vector3(0, size.y * 0.5f + lift, 0));
@@ -135,36 +126,36 @@ void DrawProp(SceneObject& o, PropKind kind, int index)
     const Color metal = Color::Hex(0x3b4148), wood = Color::Hex(0x8a5a32);
     switch (kind) {
     case PropKind::LampPost:
-        Mesh(o, Primitive::Cylinder, {0.18f, 4.6f, 0.18f}, metal, {0, 2.3f, 0});
-        Mesh(o, Primitive::Box, {0.25f, 0.12f, 1.1f}, metal, {0, 4.6f, -0.5f});
-        Mesh(o, Primitive::Box, {0.3f, 0.1f, 0.4f}, Color::Hex(0xfff2b0), {0, 4.52f, -0.9f}).unlit = true;
+        mesh_parts::AddMesh(o, Primitive::Cylinder, {0.18f, 4.6f, 0.18f}, metal, {0, 2.3f, 0});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.25f, 0.12f, 1.1f}, metal, {0, 4.6f, -0.5f});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.3f, 0.1f, 0.4f}, Color::Hex(0xfff2b0), {0, 4.52f, -0.9f}).unlit = true;
         Solid(o, {0.35f, 4.6f, 0.35f});
         break;
     case PropKind::Bench:
-        Mesh(o, Primitive::Box, {0.5f, 0.08f, 1.8f}, wood, {0, 0.48f, 0});
-        Mesh(o, Primitive::Box, {0.08f, 0.45f, 1.8f}, wood, {0.24f, 0.75f, 0});
-        Mesh(o, Primitive::Box, {0.45f, 0.45f, 0.08f}, metal, {0, 0.22f, -0.8f});
-        Mesh(o, Primitive::Box, {0.45f, 0.45f, 0.08f}, metal, {0, 0.22f, 0.8f});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.5f, 0.08f, 1.8f}, wood, {0, 0.48f, 0});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.08f, 0.45f, 1.8f}, wood, {0.24f, 0.75f, 0});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.45f, 0.45f, 0.08f}, metal, {0, 0.22f, -0.8f});
+        mesh_parts::AddMesh(o, Primitive::Box, {0.45f, 0.45f, 0.08f}, metal, {0, 0.22f, 0.8f});
         Solid(o, {0.6f, 1.0f, 1.9f});
         break;
     case PropKind::Bin:
-        Mesh(o, Primitive::Cylinder, {0.55f, 0.95f, 0.55f}, Color::Hex(0x2f6b3a), {0, 0.475f, 0});
-        Mesh(o, Primitive::Cylinder, {0.6f, 0.06f, 0.6f}, metal, {0, 0.97f, 0});
+        mesh_parts::AddMesh(o, Primitive::Cylinder, {0.55f, 0.95f, 0.55f}, Color::Hex(0x2f6b3a), {0, 0.475f, 0});
+        mesh_parts::AddMesh(o, Primitive::Cylinder, {0.6f, 0.06f, 0.6f}, metal, {0, 0.97f, 0});
         Solid(o, {0.6f, 1.0f, 0.6f});
         break;
     case PropKind::Bollard:
-        Mesh(o, Primitive::Cylinder, {0.26f, 1.0f, 0.26f}, Color::Hex(0x2a2a2e), {0, 0.5f, 0});
-        Mesh(o, Primitive::Cylinder, {0.27f, 0.12f, 0.27f}, Color::Hex(0xe8e8e0), {0, 0.82f, 0}).unlit = true;
+        mesh_parts::AddMesh(o, Primitive::Cylinder, {0.26f, 1.0f, 0.26f}, Color::Hex(0x2a2a2e), {0, 0.5f, 0});
+        mesh_parts::AddMesh(o, Primitive::Cylinder, {0.27f, 0.12f, 0.27f}, Color::Hex(0xe8e8e0), {0, 0.82f, 0}).unlit = true;
         Solid(o, {0.3f, 1.0f, 0.3f});
         break;
     case PropKind::ParkedCar: {
         const Color paints[] = {Color::Hex(0xc0392b), Color::Hex(0xecf0f1), Color::Hex(0x34495e), Color::Hex(0x16a085),
                                 Color::Hex(0xf1c40f)};
         const Color paint = paints[index % 5];
-        Mesh(o, Primitive::Box, {1.75f, 0.75f, 4.2f}, paint, {0, 0.6f, 0});
-        Mesh(o, Primitive::Box, {1.55f, 0.6f, 2.2f}, Color::Hex(0x1f3447), {0, 1.25f, -0.2f});
+        mesh_parts::AddMesh(o, Primitive::Box, {1.75f, 0.75f, 4.2f}, paint, {0, 0.6f, 0});
+        mesh_parts::AddMesh(o, Primitive::Box, {1.55f, 0.6f, 2.2f}, Color::Hex(0x1f3447), {0, 1.25f, -0.2f});
         for (float x : {-0.8f, 0.8f})
-            for (float z : {-1.35f, 1.35f}) Mesh(o, Primitive::Cylinder, {0.25f, 0.6f, 0.6f}, Color::Hex(0x151515), {x, 0.3f, z});
+            for (float z : {-1.35f, 1.35f}) mesh_parts::AddMesh(o, Primitive::Cylinder, {0.25f, 0.6f, 0.6f}, Color::Hex(0x151515), {x, 0.3f, z});
         Solid(o, {1.75f, 1.55f, 4.2f});
         break;
     }
