@@ -407,8 +407,9 @@ void AddSurfaces(TownLayout& town)
             const float len = Flat(b - a).Magnitude();
             TownBox r = MakeBox({mid.x, 0.01f, mid.z}, {kRoadWidth, 0.02f, len}, HeadingOf(b - a), Color::White(), "road");
             town.roadSurfaces.push_back(r);
-            if (s + 1 < e.points.size()) {  // a bend: a disc fills the wedge between the two strips
-                TownBox disc = asphalt({b.x, 0.012f, b.z}, kRoadWidth);
+            // A bend: a disc just under the two strips fills the wedge between them and leaves their markings whole.
+            if (s + 1 < e.points.size()) {
+                TownBox disc = asphalt({b.x, 0.008f, b.z}, kRoadWidth);
                 disc.round = true;
                 town.junctions.push_back(disc);
             }
