@@ -143,6 +143,6 @@ void Crowd(benchmark::State& state)
 }  // namespace
 
 // 1800 frames: half a minute, long enough for the streams to cross and turn round.
-BENCHMARK(Crowd)->Args({200, 0})->Args({100, 100})->Args({10, 0})->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Crowd)->Args({200, 0})->Args({100, 100})->Args({100, 0})->Args({10, 0})->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -423,12 +423,16 @@ void NavWorld::Update(float scaledDelta)
             a->triedAt = a->transform().position();
             continue;
         }
+        // A holder nobody shoved still stands where its object was put: nothing to write.
+        bool write = true;
         if (a->holding) {
             // maxSpeed 0 stops the agent's own steering, but the crowd still shoves it out of a
             // walker's way; a held agent is a post the others go round.
             float held[3];
             ToDt(a->held, held);
+            write = a->velocity_ != Vector3::Zero();
             if (dtVdist2DSqr(ca->npos, held) > 1e-8f) {
+                write = true;
                 ca->corridor.movePosition(held, query.get(), filter.get());
                 dtVcopy(ca->npos, ca->corridor.getPos());
             }
@@ -454,7 +458,7 @@ void NavWorld::Update(float scaledDelta)
                 }
             }
         }
-        WriteTransform(*a, FromDt(ca->npos), a->holding ? Vector3::Zero() : FromDt(ca->vel));
+        if (write) WriteTransform(*a, FromDt(ca->npos), a->holding ? Vector3::Zero() : FromDt(ca->vel));
     }
 
     // After the holders were put back, so they count as the posts they are.
