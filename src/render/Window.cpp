@@ -316,7 +316,7 @@ void Window::BeginDraw(engine::Scene& scene)
     const GLuint sceneFbo = SceneFramebuffer(sceneWidth, sceneHeight);
     const GLuint frameFbo = keepFrames ? keptFrame->framebuffer() : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    DrawStats stats;
+    stats = {};
     if (sceneFbo == frameFbo) {
         drawnScale = 1.0f;
         sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
@@ -360,7 +360,7 @@ void Window::EndDraw(engine::Scene& /*scene*/)
     ImGui::Render();
 
     auto t = Clock::now();
-    imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
+    stats.uploadBytes += imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
     if (keepFrames) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFrame->framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -93,6 +93,7 @@ public:
     bool audioOpen() const { return audio != nullptr; }
     const CanvasMapping& mapping() const { return geometry.canvas; }
     const FrameTimes& lastFrameTimes() const { return times; }
+    const DrawStats& lastDrawStats() const { return stats; }
     // The scale the last frame's scene was drawn at, and the control that picks it.
     float sceneScale() const { return drawnScale; }
     RenderScale& renderScale() { return scaleControl; }
@@ -150,6 +151,7 @@ private:
     InputMapping input;
 
     FrameTimes times;
+    DrawStats stats;
     std::chrono::steady_clock::time_point guiPassStart;  // the end of BeginDraw
     std::chrono::steady_clock::time_point drawStart{};
 };
