@@ -1,6 +1,8 @@
 // A crowd on one plaza, headless: 200 walkers going to and fro across a 60 x 60 m square, each
 // turning round at its end, with and without a share of them standing still. The figure is the
-// median Engine::Step (target: at most 300 us for 200 walkers).
+// median Engine::Step (target: at most 300 us for 200 walkers). Beside it, how the crowd looks, so
+// a cheaper crowd can be seen to walk the same: trips finished, how deep walkers overlap, and how
+// much their headings wander.
 //
 //   ./bench_crowd_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -38,6 +40,44 @@ struct Walker {
     engine::NavAgent* agent;
     Vector3 a, b;
     bool toB = true;
+    Vector3 heading = Vector3::Zero();
+};
+
+// Summed over the run, outside the timed step.
+struct Look {
+    double overlapSum = 0;  // over walker pairs and frames: depth of overlap / sum of radii
+    long overlapPairs = 0;  // pair-frames overlapping by more than a tenth of the radii
+    double turnSum = 0;     // degrees of heading change of walking agents
+    long walkingFrames = 0;
+    long trips = 0;
+
+    void Frame(std::vector<Walker>& walkers)
+    {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            const Vector3 p = walkers[i].agent->transform().position();
+            for (size_t j = i + 1; j < walkers.size(); ++j) {
+                const Vector3 q = walkers[j].agent->transform().position();
+                const float dx = p.x - q.x, dz = p.z - q.z;
+                const float reach = walkers[i].agent->radius + walkers[j].agent->radius;
+                const float d2 = dx * dx + dz * dz;
+                if (d2 >= reach * reach) continue;
+                const float depth = (reach - std::sqrt(d2)) / reach;
+                overlapSum += depth;
+                if (depth > 0.1f) ++overlapPairs;
+            }
+            Walker& w = walkers[i];
+            const Vector3 v = w.agent->velocity();
+            const float speed = std::sqrt(v.x * v.x + v.z * v.z);
+            if (speed < 0.2f) continue;
+            const Vector3 h{v.x / speed, 0, v.z / speed};
+            if (w.heading.SqrMagnitude() > 0) {
+                const float c = std::clamp(h.x * w.heading.x + h.z * w.heading.z, -1.0f, 1.0f);
+                turnSum += std::acos(c) * 57.29578f;
+                ++walkingFrames;
+            }
+            w.heading = h;
+        }
+    }
 };
 
 // Walkers on a grid of lanes, each lane crossing the plaza; the standing ones wait at their start.
@@ -74,17 +114,26 @@ void Crowd(benchmark::State& state)
     for (Walker& w : walkers)
         if (w.agent->speed > 0) w.agent->SetDestination(w.b);
     std::vector<double> micros;
+    Look look;
     for (auto _ : state) {
         for (Walker& w : walkers) {
             if (w.agent->speed <= 0 || w.agent->hasPath()) continue;
+            ++look.trips;
             w.toB = !w.toB;
             w.agent->SetDestination(w.toB ? w.b : w.a);
         }
         const auto t0 = Clock::now();
         engine->Step(kFrame);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        look.Frame(walkers);
     }
     state.counters["median_us"] = Median(micros);
+    const double frames = static_cast<double>(micros.size());
+    state.counters["trips"] = static_cast<double>(look.trips);
+    state.counters["overlap"] = look.overlapSum / frames;  // summed depth a frame
+    state.counters["deep_pairs"] = static_cast<double>(look.overlapPairs) / frames;
+    state.counters["turn_deg_s"] =
+        look.walkingFrames ? look.turnSum / static_cast<double>(look.walkingFrames) / kFrame : 0;
     state.counters["walking"] = walking;
     state.counters["standing"] = standing;
     engine.reset();
@@ -94,6 +143,6 @@ void Crowd(benchmark::State& state)
 }  // namespace
 
 // 1800 frames: half a minute, long enough for the streams to cross and turn round.
-BENCHMARK(Crowd)->Args({200, 0})->Args({100, 100})->Args({10, 0})->Iterations(1800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Crowd)->Args({200, 0})->Args({100, 100})->Args({100, 0})->Args({10, 0})->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

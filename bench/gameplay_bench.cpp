@@ -446,7 +446,7 @@ private:
         avoid.velBias = 0.5f;
         avoid.adaptiveDivs = 7;
         avoid.adaptiveRings = 2;
-        avoid.adaptiveDepth = 3;
+        avoid.adaptiveDepth = 2;  // the engine's sampling and neighbour range
         crowd->setObstacleAvoidanceParams(0, &avoid);
         for (Passenger* p : scene.FindAll<Passenger>()) {
             dtCrowdAgentParams ap{};
@@ -454,7 +454,7 @@ private:
             ap.height = 1.8f;
             ap.maxAcceleration = 8;
             ap.maxSpeed = p->speed;
-            ap.collisionQueryRange = ap.radius * 12;
+            ap.collisionQueryRange = ap.radius * 8;
             ap.pathOptimizationRange = ap.radius * 30;
             ap.separationWeight = 2;
             ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |

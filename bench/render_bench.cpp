@@ -5,7 +5,8 @@
 //       [--scene preview|gameplay] [--level N] [--size WxH] [--figures N] [--vehicles N] [--night]
 //
 // Prints the median frame rate, the CPU time of a frame outside GL calls (median and 95th
-// percentile), the CPU time of all the process's threads per frame (the software rasteriser's
+// percentile), what a frame hands to GL (draw calls, triangles, vertices, bytes uploaded), the CPU
+// time of all the process's threads per frame (the software rasteriser's
 // included: on a busy machine a steadier figure than the frame rate), and the peak resident memory.
 // The gameplay scene is used when it has a vehicle to drive (the largest level by default);
 // otherwise the preview scene stands in. --figures and --vehicles add that many walking people and
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     frameMs.reserve(static_cast<size_t>(frames));
     outsideGlMs.reserve(static_cast<size_t>(frames));
     int instances = 0, lights = 0;
+    std::vector<double> drawCalls, shadowDrawCalls, triangles, shadowTriangles, vertices, shadowVertices, uploadKb;
     const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -130,6 +132,14 @@ int main(int argc, char** argv)
         outsideGlMs.push_back(ms - window->lastFrameTimes().glMs);
         instances = window->gather().instanceCount();
         lights = static_cast<int>(window->gather().lights().size());
+        const render::DrawStats& st = window->lastDrawStats();
+        drawCalls.push_back(st.drawCalls);
+        shadowDrawCalls.push_back(st.shadowDrawCalls);
+        triangles.push_back(static_cast<double>(st.triangles));
+        shadowTriangles.push_back(static_cast<double>(st.shadowTriangles));
+        vertices.push_back(static_cast<double>(st.vertices));
+        shadowVertices.push_back(static_cast<double>(st.shadowVertices));
+        uploadKb.push_back(static_cast<double>(st.uploadBytes) / 1024.0);
     }
     const double cpuPerFrameMs = (ProcessCpuMs() - cpuStart) / frames;
     if (!screenshot.empty() && !window->Screenshot(screenshot, error))
@@ -146,6 +156,11 @@ int main(int argc, char** argv)
                 medianMs > 0 ? 1000.0 / medianMs : 0.0, Percentile(frameMs, 0.95));
     std::printf("CPU outside GL per frame: median %.3f ms, p95 %.3f ms\n", Percentile(outsideGlMs, 0.5),
                 Percentile(outsideGlMs, 0.95));
+    std::printf("submitted per frame (median): %.0f draw calls (%.0f into the shadow map), %.0f triangles and %.0f "
+                "vertices lit, %.0f triangles and %.0f vertices into the shadow map, %.0f KB uploaded\n",
+                Percentile(drawCalls, 0.5), Percentile(shadowDrawCalls, 0.5), Percentile(triangles, 0.5),
+                Percentile(vertices, 0.5), Percentile(shadowTriangles, 0.5), Percentile(shadowVertices, 0.5),
+                Percentile(uploadKb, 0.5));
     std::printf("CPU of all threads per frame: %.2f ms\n", cpuPerFrameMs);
     std::printf("peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;

@@ -38,6 +38,9 @@ constexpr int kMaxCorners = 256;
 constexpr float kLiftCells = 0.5f;
 constexpr float kMovedEpsilonSq = 1e-6f;  // someone else moved the agent's object by over 1 mm
 constexpr float kFaceSpeed = 0.1f;        // m/s; slower than this keeps the old facing
+// Of two walkers' radii summed: passing closer than this counts as in the way. The slack is for
+// the other changing course as it avoids someone else.
+constexpr float kAvoidReach = 1.5f;
 
 Vector3 FromDt(const float* v) { return {v[0], v[1], v[2]}; }
 void ToDt(const Vector3& v, float* out)
@@ -105,13 +108,14 @@ bool NavWorld::InitMesh(const NavBuildSettings& first)
     filter->setExcludeFlags(0);
     crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
     crowd->getEditableFilter(0)->setExcludeFlags(0);
-    // Fewer velocity samples than Detour's default: passengers walk in small groups on open
-    // plazas, and this halves the crowd's cost with no visible difference there.
+    // Fewer velocity samples than Detour's default (two refinements of 15, not three): walkers
+    // on a plaza pass each other the same, with no more overlap and a steadier heading, at two
+    // thirds of the sampling (bench/crowd_bench.cpp reports both).
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 3;
+    avoid.adaptiveDepth = 2;
     crowd->setObstacleAvoidanceParams(0, &avoid);
     scratchPath.resize(kMaxPathPolys);
     scratchCorners.resize(kMaxCorners * 3);
@@ -220,29 +224,34 @@ namespace {
 // An agent placed on its plaza by hand is rarely more than a stride off the mesh's eroded edge.
 constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold)
+dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
 {
     dtCrowdAgentParams p{};
     p.radius = Mathf::Clamp(a.radius, 0.05f, NavWorld::kMaxAgentRadius);
     p.height = std::max(0.1f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = hold ? 0.0f : std::max(0.0f, a.speed);
-    p.collisionQueryRange = p.radius * 12.0f;
+    // Neighbours and walls are looked for this far: eight radii (2.8 m for a passenger) is over a
+    // second of two walkers closing, and the crowd keeps only the nearest six anyway.
+    p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
     // No separation steering: Detour's pushes walkers apart out to the whole collision query range,
     // so passengers heading for one door stalled metres short of it. Avoidance and the crowd's
     // own overlap resolution still keep them from walking through each other.
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    // Avoidance samples velocities up to maxSpeed round the one wanted: for an agent that stands
-    // (held, or with nowhere to go) it is the crowd's dearest work for nothing. Walkers still
-    // see it as a neighbour to go round, and overlaps are still pushed apart.
-    if (!hold && a.hasPath()) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    // Avoidance samples velocities up to maxSpeed round the one wanted: the crowd's dearest work,
+    // and for an agent that stands (held, or with nowhere to go) or that nobody is in the way of,
+    // work for nothing. Walkers still see a standing one as a neighbour to go round, and overlaps
+    // are still pushed apart.
+    if (avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
 }
 }  // namespace
+
+bool NavWorld::Avoids(const NavAgent& a) { return !a.isStopped && a.speed > 0 && a.hasPath() && a.crowded; }
 
 void NavWorld::AddAgent(NavAgent& agent)
 {
@@ -274,7 +283,8 @@ bool NavWorld::Join(NavAgent& agent)
     Vector3 onMesh;
     if (!Snap(agent.triedAt, kPlaceExtents, ref, onMesh)) return false;
     const bool hold = agent.isStopped || agent.speed <= 0;
-    const dtCrowdAgentParams params = MakeParams(agent, hold);
+    agent.crowded = true;  // until a step has seen its neighbours
+    const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent));
     float pos[3];
     ToDt(onMesh, pos);
     const int index = crowd->addAgent(pos, &params);
@@ -284,7 +294,7 @@ bool NavWorld::Join(NavAgent& agent)
         return false;
     }
     agent.crowdIndex = index;
-    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, agent.moving};
+    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, Avoids(agent)};
     agent.holding = hold;
     agent.held = FromDt(crowd->getAgent(index)->npos);
     WriteTransform(agent, agent.held, Vector3::Zero());
@@ -298,10 +308,10 @@ bool NavWorld::Join(NavAgent& agent)
 void NavWorld::ApplyParams(NavAgent& agent, bool force)
 {
     const NavAgent::Applied now{agent.speed,       agent.radius,    agent.height,
-                                agent.acceleration, agent.isStopped, agent.moving};
+                                agent.acceleration, agent.isStopped, Avoids(agent)};
     if (!force && now == agent.applied) return;
     const bool hold = agent.isStopped || agent.speed <= 0;
-    const dtCrowdAgentParams params = MakeParams(agent, hold);
+    const dtCrowdAgentParams params = MakeParams(agent, hold, now.avoiding);
     crowd->updateAgentParameters(agent.crowdIndex, &params);
     if (hold && !agent.holding) agent.held = FromDt(crowd->getAgent(agent.crowdIndex)->npos);
     agent.holding = hold;
@@ -328,6 +338,7 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target)
     if (!crowd->requestMoveTarget(agent.crowdIndex, targetRef, end)) return false;
     agent.destination_ = {targetPos.x, GroundHeight(targetPos.x, targetPos.y, targetPos.z), targetPos.z};
     agent.moving = true;
+    agent.crowded = true;  // until a step has seen who is about
     return true;
 }
 
@@ -412,12 +423,16 @@ void NavWorld::Update(float scaledDelta)
             a->triedAt = a->transform().position();
             continue;
         }
+        // A holder nobody shoved still stands where its object was put: nothing to write.
+        bool write = true;
         if (a->holding) {
             // maxSpeed 0 stops the agent's own steering, but the crowd still shoves it out of a
             // walker's way; a held agent is a post the others go round.
             float held[3];
             ToDt(a->held, held);
+            write = a->velocity_ != Vector3::Zero();
             if (dtVdist2DSqr(ca->npos, held) > 1e-8f) {
+                write = true;
                 ca->corridor.movePosition(held, query.get(), filter.get());
                 dtVcopy(ca->npos, ca->corridor.getPos());
             }
@@ -443,8 +458,39 @@ void NavWorld::Update(float scaledDelta)
                 }
             }
         }
-        WriteTransform(*a, FromDt(ca->npos), a->holding ? Vector3::Zero() : FromDt(ca->vel));
+        if (write) WriteTransform(*a, FromDt(ca->npos), a->holding ? Vector3::Zero() : FromDt(ca->vel));
     }
+
+    // After the holders were put back, so they count as the posts they are.
+    for (size_t i = 0; i < agents.size(); ++i) {
+        NavAgent* a = agents[i].Get();
+        if (!a || a->crowdIndex < 0 || !a->moving || a->holding) continue;
+        a->crowded = SomeoneInTheWay(a->crowdIndex);
+    }
+}
+
+bool NavWorld::SomeoneInTheWay(int crowdIndex) const
+{
+    // A neighbour is in the way when, were this agent to walk on as it wants and the neighbour as
+    // it goes, they would come within a margin of touching inside the avoidance's horizon. Judged
+    // on the wanted velocity, not the avoiding one, so an agent that has stepped aside keeps
+    // avoiding until the other is passed instead of flickering between the two.
+    const dtCrowdAgent* ag = crowd->getAgent(crowdIndex);
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING) return true;
+    const float horizon = crowd->getObstacleAvoidanceParams(0)->horizTime;
+    for (int j = 0; j < ag->nneis; ++j) {
+        const dtCrowdAgent* other = crowd->getAgent(ag->neis[j].idx);
+        const float reach = kAvoidReach * (ag->params.radius + other->params.radius);
+        const float dx = other->npos[0] - ag->npos[0], dz = other->npos[2] - ag->npos[2];
+        if (dx * dx + dz * dz < reach * reach) return true;
+        const float wx = ag->dvel[0] - other->vel[0], wz = ag->dvel[2] - other->vel[2];
+        const float closing = dx * wx + dz * wz;
+        if (closing <= 0) continue;  // drawing apart
+        const float t = std::min(closing / (wx * wx + wz * wz), horizon);
+        const float cx = dx - wx * t, cz = dz - wz * t;
+        if (cx * cx + cz * cz < reach * reach) return true;
+    }
+    return false;
 }
 
 // --- Queries ---

@@ -149,10 +149,13 @@ private:
     bool holding = false;
     int triedRevision = -1;  // mesh revision of the last failed join
     Vector3 triedAt = Vector3::Zero();
+    // Someone was on or near its way at the last step. Only a walker heading somewhere with
+    // someone in its way takes part in obstacle avoidance; the rest walk straight to their corners.
+    bool crowded = true;
     struct Applied {
         float speed, radius, height, acceleration;
         bool stopped;
-        bool walking;  // heading somewhere: only then does it take part in obstacle avoidance
+        bool avoiding;
         bool operator==(const Applied&) const = default;
     } applied{};
 };
@@ -215,6 +218,8 @@ private:
     bool Snap(const Vector3& point, const float* halfExtents, unsigned& ref, Vector3& onMesh);
     float GroundHeight(float x, float meshY, float z) const;
     void WriteTransform(NavAgent& agent, const Vector3& meshPos, const Vector3& velocity);
+    bool SomeoneInTheWay(int crowdIndex) const;
+    static bool Avoids(const NavAgent& agent);
 
     Scene* scene;
     NavBuildSettings settings_;

@@ -103,9 +103,10 @@ void ImGuiGl::UploadFonts()
     io.Fonts->ClearTexData();
 }
 
-void ImGuiGl::Draw(const ImDrawData& data, int framebufferWidth, int framebufferHeight)
+long long ImGuiGl::Draw(const ImDrawData& data, int framebufferWidth, int framebufferHeight)
 {
-    if (framebufferWidth <= 0 || framebufferHeight <= 0 || data.CmdListsCount == 0) return;
+    if (framebufferWidth <= 0 || framebufferHeight <= 0 || data.CmdListsCount == 0) return 0;
+    long long bytes = 0;
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -135,6 +136,8 @@ void ImGuiGl::Draw(const ImDrawData& data, int framebufferWidth, int framebuffer
                      list->VtxBuffer.Data, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * sizeof(ImDrawIdx),
                      list->IdxBuffer.Data, GL_STREAM_DRAW);
+        bytes += static_cast<long long>(list->VtxBuffer.Size) * static_cast<long long>(sizeof(ImDrawVert)) +
+                 static_cast<long long>(list->IdxBuffer.Size) * static_cast<long long>(sizeof(ImDrawIdx));
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(list, &cmd);
@@ -159,6 +162,7 @@ void ImGuiGl::Draw(const ImDrawData& data, int framebufferWidth, int framebuffer
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glUseProgram(0);
+    return bytes;
 }
 
 }  // namespace render

@@ -23,7 +23,8 @@ public:
     bool Init(bool es, std::string& error);
     // Uploads the font atlas again (after fonts were added).
     void UploadFonts();
-    void Draw(const ImDrawData& data, int framebufferWidth, int framebufferHeight);
+    // Returns the bytes of vertices and indices sent.
+    long long Draw(const ImDrawData& data, int framebufferWidth, int framebufferHeight);
 
     static ShaderSource Shader();
 

@@ -14,7 +14,9 @@ struct Detail {
     int segments;  // around cylinders, cones, spheres and capsules
     int rings;     // pole to pole on a sphere; half of it per capsule cap
 };
-constexpr Detail kDetails[kMeshDetails] = {{24, 12}, {12, 6}, {8, 4}};
+// The coarsest is for things a few pixels across: a far figure's limbs, a far pole. A hexagon and a
+// cap of one ring then cover the same pixels as a circle.
+constexpr Detail kDetails[kMeshDetails] = {{24, 12}, {12, 6}, {8, 4}, {6, 2}};
 
 struct Builder {
     explicit Builder(int detail = 0)
@@ -95,12 +97,14 @@ MeshData Plane()
 void Disc(Builder& b, float y, float ny)
 {
     const std::uint16_t centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
-    std::uint16_t previous = 0;
+    std::uint16_t previous = 0, start = 0;
     for (int i = 0; i <= b.segments; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / b.segments;
         const float cx = std::cos(a) * 0.5f, cz = std::sin(a) * 0.5f;
-        const std::uint16_t v = b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
+        // The rim closes on its first vertex: a disc's texture has no seam.
+        const std::uint16_t v = i == b.segments ? start : b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
         if (i > 0) b.Triangle(centre, previous, v);
+        else start = v;
         previous = v;
     }
 }
@@ -143,28 +147,41 @@ MeshData Cone(int detail)
 }
 
 // An ellipsoid band from latitude lat0 to lat1 (radians, -pi/2 south pole .. pi/2 north pole) with
-// horizontal radius 0.5, vertical radius ry, centred at height yc. vOf maps a height to v.
-void Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, float (*vOf)(float))
+// horizontal radius 0.5, vertical radius ry, centred at height yc. vOf maps a height to v. A pole is
+// one vertex: the software rasteriser shades every vertex of every instance, so none is made twice.
+// `below`, when given, is a ring under the first one: with `share` it is the first ring itself, else
+// the band is joined to it by a row of quads (a capsule's straight side). Returns the last ring.
+std::vector<std::uint16_t> Band(Builder& b, float yc, float ry, float lat0, float lat1, int rings, float (*vOf)(float),
+                                const std::vector<std::uint16_t>* below = nullptr, bool share = false)
 {
     std::vector<std::uint16_t> previous(b.segments + 1), current(b.segments + 1);
+    if (below) previous = *below;
     for (int r = 0; r <= rings; ++r) {
         const float lat = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rings);
         const float cl = std::cos(lat), sl = std::sin(lat);
-        for (int i = 0; i <= b.segments; ++i) {
-            const float t = static_cast<float>(i) / b.segments;
-            const float a = 2 * kPi * t;
-            const glm::vec3 p(0.5f * cl * std::cos(a), yc + ry * sl, 0.5f * cl * std::sin(a));
-            // Gradient of the ellipsoid: the true normal in mesh space; at the poles it is just up/down.
-            glm::vec3 n(cl * std::cos(a) / 0.5f, sl / ry, cl * std::sin(a) / 0.5f);
-            current[static_cast<size_t>(i)] = b.Add(p, n, {t, vOf(p.y)});
+        if (r == 0 && below && share) {
+            current = *below;
+        } else if (std::abs(cl) < 1e-6f) {
+            const glm::vec3 p(0, yc + ry * sl, 0);
+            std::fill(current.begin(), current.end(), b.Add(p, {0, sl, 0}, {0.5f, vOf(p.y)}));
+        } else {
+            for (int i = 0; i <= b.segments; ++i) {
+                const float t = static_cast<float>(i) / b.segments;
+                const float a = 2 * kPi * t;
+                const glm::vec3 p(0.5f * cl * std::cos(a), yc + ry * sl, 0.5f * cl * std::sin(a));
+                // Gradient of the ellipsoid: the true normal in mesh space.
+                glm::vec3 n(cl * std::cos(a) / 0.5f, sl / ry, cl * std::sin(a) / 0.5f);
+                current[static_cast<size_t>(i)] = b.Add(p, n, {t, vOf(p.y)});
+            }
         }
-        if (r > 0)
+        if (r > 0 || (below && !share))
             for (int i = 0; i < b.segments; ++i) {
                 const auto s = static_cast<size_t>(i);
                 b.Quad(previous[s], previous[s + 1], current[s + 1], current[s]);
             }
         std::swap(previous, current);
     }
+    return previous;
 }
 
 float VFromHeight(float y) { return y + 0.5f; }
@@ -182,21 +199,9 @@ MeshData Capsule(float aspect, int detail)
     // Caps stay round after scaling by (w, aspect * w, w): their height in mesh units is 0.5 / aspect.
     const float ry = 0.5f / std::max(aspect, 1.0f);
     const float half = 0.5f - ry;  // half length of the straight part
-    Band(b, -half, ry, -kPi / 2, 0, b.rings / 2, VFromHeight);
-    if (half > 1e-4f) {
-        std::uint16_t prevBottom = 0, prevTop = 0;
-        for (int i = 0; i <= b.segments; ++i) {
-            const float t = static_cast<float>(i) / b.segments;
-            const float a = 2 * kPi * t;
-            const glm::vec3 n(std::cos(a), 0, std::sin(a));
-            const std::uint16_t bottom = b.Add({n.x * 0.5f, -half, n.z * 0.5f}, n, {t, -half + 0.5f});
-            const std::uint16_t top = b.Add({n.x * 0.5f, half, n.z * 0.5f}, n, {t, half + 0.5f});
-            if (i > 0) b.Quad(prevBottom, bottom, top, prevTop);
-            prevBottom = bottom;
-            prevTop = top;
-        }
-    }
-    Band(b, half, ry, 0, kPi / 2, b.rings / 2, VFromHeight);
+    const std::vector<std::uint16_t> equator = Band(b, -half, ry, -kPi / 2, 0, b.rings / 2, VFromHeight);
+    // The straight side runs from one cap's equator to the other's (one ring when it has no length).
+    Band(b, half, ry, 0, kPi / 2, b.rings / 2, VFromHeight, &equator, half <= 1e-4f);
     return std::move(b.mesh);
 }
 

@@ -25,7 +25,7 @@ struct MeshData {
 };
 
 // Round primitives come in kMeshDetails levels of detail, 0 the finest; boxes and planes have one.
-constexpr int kMeshDetails = 3;
+constexpr int kMeshDetails = 4;
 
 // aspect only shapes capsules: height over width of the drawn capsule (see CapsuleAspect).
 MeshData MakeMesh(engine::Primitive primitive, float capsuleAspect = 2.0f, int detail = 0);

@@ -28,8 +28,9 @@ static_assert(kPrimitiveCount + kCapsuleSteps <= kIdsPerDetail && kIdsPerDetail 
 
 // Size over distance below which a round mesh drops to the next coarser level: the software
 // rasteriser's time goes on vertices once a town is full of people and cars, and a far figure's
-// limbs are a few pixels across, where 24 sides and 8 look alike.
-constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.015f};
+// limbs are a few pixels across, where 24 sides and 8 look alike. The last step is at about three
+// pixels on a 720-line picture.
+constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.015f, 0.005f};
 
 int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const glm::vec3& eye)
 {

@@ -313,6 +313,7 @@ SceneRenderer::Mesh& SceneRenderer::MeshFor(int id)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
+    m.vertexCount = static_cast<GLsizei>(data.vertices.size());
     for (GLuint a = kInstanceAttrib; a < kInstanceAttrib + kInstanceAttribCount; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
@@ -508,7 +509,16 @@ void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(range.count));
         ++stats.drawCalls;
-        if (!shadowPass) stats.instances += static_cast<int>(range.count);
+        const auto count = static_cast<long long>(range.count);
+        if (shadowPass) {
+            ++stats.shadowDrawCalls;
+            stats.shadowTriangles += count * (mesh.indexCount / 3);
+            stats.shadowVertices += count * mesh.vertexCount;
+        } else {
+            stats.instances += static_cast<int>(range.count);
+            stats.triangles += count * (mesh.indexCount / 3);
+            stats.vertices += count * mesh.vertexCount;
+        }
     }
     glBindVertexArray(0);
 }
@@ -550,6 +560,7 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
     const bool shadows = env.shadows && !engine::IsNight(env);
     UploadInstances(gather, gather.projection * gather.view, light, shadows);
+    stats.uploadBytes += static_cast<long long>(staged.size() * sizeof(Instance));
 
     GLint previousFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
@@ -603,6 +614,7 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
         glUniform1i(p.lightGrid, kLightGridUnit);
         glActiveTexture(GL_TEXTURE0 + kLightGridUnit);
         glBindTexture(GL_TEXTURE_2D, gridTexture);
+        stats.uploadBytes += static_cast<long long>(gridCells.size());
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kLightGridCells, kLightGridCells, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
                         gridCells.data());
     }
@@ -610,7 +622,10 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
     DrawBatches(gather, false, false, stats);
-    if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) ++stats.drawCalls;
+    if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) {
+        ++stats.drawCalls;
+        stats.uploadBytes += static_cast<long long>(worldText.vertices().size() * sizeof(WorldTextVertex));
+    }
     glUseProgram(p.id);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

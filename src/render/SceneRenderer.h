@@ -20,10 +20,16 @@
 
 namespace render {
 
+// What a frame handed to GL: the software rasteriser's vertex work follows the vertices, its setup
+// the triangles, and both run on the thread that draws.
 struct DrawStats {
     int drawCalls = 0;
-    int instances = 0;
+    int instances = 0;  // drawn lit, shadow pass not counted
     int textLines = 0;
+    long long triangles = 0, vertices = 0;              // lit passes
+    long long shadowTriangles = 0, shadowVertices = 0;  // into the shadow map
+    int shadowDrawCalls = 0;
+    long long uploadBytes = 0;  // buffer and texture data sent this frame
 };
 
 class SceneRenderer {
@@ -50,6 +56,7 @@ private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        GLsizei vertexCount = 0;
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);

@@ -313,7 +313,7 @@ void Window::BeginDraw(engine::Scene& scene)
     sceneGather.Gather(scene, static_cast<float>(geometry.pixelWidth) / static_cast<float>(geometry.pixelHeight));
     auto t = Clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
-    DrawStats stats;
+    stats = {};
     sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
     particleRenderer->Draw(sceneGather);
     glMs += MsSince(t);
@@ -344,7 +344,7 @@ void Window::EndDraw(engine::Scene& /*scene*/)
     ImGui::Render();
 
     auto t = Clock::now();
-    imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
+    stats.uploadBytes += imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
     if (keepFrames) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

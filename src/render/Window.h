@@ -87,6 +87,7 @@ public:
     bool audioOpen() const { return audio != nullptr; }
     const CanvasMapping& mapping() const { return geometry.canvas; }
     const FrameTimes& lastFrameTimes() const { return times; }
+    const DrawStats& lastDrawStats() const { return stats; }
     const SceneGather& gather() const { return sceneGather; }
     // Where the tilt comes from: "accelerometer", "gamepad stick" or "mouse left/right".
     std::string TiltSource() const { return input.TiltSource(); }
@@ -136,6 +137,7 @@ private:
     InputMapping input;
 
     FrameTimes times;
+    DrawStats stats;
     std::chrono::steady_clock::time_point guiPassStart;  // the end of BeginDraw
     std::chrono::steady_clock::time_point drawStart{};
 };

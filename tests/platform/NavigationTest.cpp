@@ -2,6 +2,7 @@
 // are removed or deactivated leave the crowd, the crowd steps in scaled time and clamps long frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Navigation.h"
@@ -100,6 +101,53 @@ TEST_F(NavFixture, WalkersHeadingForOnePointAllGetClose)
     // They cannot all stand on it; each gets within a couple of body widths, as a passenger must
     // to reach the bus beside its door.
     for (NavAgent* a : agents) EXPECT_LT(Vector3::Distance(a->transform().position(), door), 1.3f) << a->object().name;
+}
+
+// Two walkers whose ways meet: each sees the other coming in time and goes round it, neither
+// walks through the other, and both get where they were going without a stall.
+TEST_F(NavFixture, WalkersWhoseWaysMeetPassEachOther)
+{
+    struct Case {
+        const char* name;
+        Vector3 fromA, toA;
+        float speedA;
+        Vector3 fromB, toB;
+        float speedB;
+    };
+    const Case cases[] = {
+        {"head on", {-8, 0, 0}, {8, 0, 0}, 2.0f, {8, 0, 0.05f}, {-8, 0, 0.05f}, 2.0f},
+        {"at right angles", {-8, 0, 0}, {8, 0, 0}, 2.0f, {0, 0, -8}, {0, 0, 8}, 2.0f},
+        {"overtaking", {-8, 0, 0}, {9, 0, 0}, 3.5f, {-5, 0, 0.05f}, {7, 0, 0.05f}, 1.0f},
+        {"round one standing in the way", {-8, 0, 0}, {8, 0, 0}, 2.0f, {0, 0, 0.1f}, {0, 0, 0.1f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agents.clear();
+        NavAgent *a = nullptr, *b = nullptr;
+        Boot({[&](Scene& s) {
+            BuildPlaza(s, false);
+            a = &AddAgent(s, "A", c.fromA, c.speedA);
+            b = &AddAgent(s, "B", c.fromB, c.speedB);
+        }});
+        ASSERT_TRUE(a->SetDestination(c.toA));
+        if (c.speedB > 0) ASSERT_TRUE(b->SetDestination(c.toB));
+        const Vector3 bStart = b->transform().position();
+        float closest = 100;
+        int frames = 0;
+        for (; frames < 20 * kPerSecond && (a->hasPath() || b->hasPath()); ++frames) {
+            engine->Step(kFrame);
+            closest = std::min(closest, Vector3::Distance(a->transform().position(), b->transform().position()));
+        }
+        EXPECT_FALSE(a->hasPath() || b->hasPath()) << "still walking after 20 s";
+        EXPECT_LT(Vector3::Distance(a->transform().position(), c.toA), 0.1f);
+        if (c.speedB > 0) EXPECT_LT(Vector3::Distance(b->transform().position(), c.toB), 0.1f);
+        else EXPECT_LT(Vector3::Distance(b->transform().position(), bStart), 0.01f) << "the standing one stays put";
+        // Bodies 0.6 m across: a brush of shoulders at most.
+        EXPECT_GT(closest, 0.5f);
+        float straight = Vector3::Distance(c.fromA, c.toA) / c.speedA;
+        if (c.speedB > 0) straight = std::max(straight, Vector3::Distance(c.fromB, c.toB) / c.speedB);
+        EXPECT_LT(static_cast<float>(frames) / kPerSecond, straight + 3.0f) << "no stall on the way";
+    }
 }
 
 TEST_F(NavFixture, PathCornersGoRoundTheWall)
