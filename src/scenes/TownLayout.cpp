@@ -122,18 +122,18 @@ void BuildRoads(RoadGraph& g)
     // Every grid crossing gets an index; the outer corners are unused (rounded off below).
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) g.AddNode({kGrid[i], 0, kGrid[j]});
-    // Where the works' streets leave the south ring: halfway along its blocks, so they meet it at
-    // T-junctions and the grid's crossings keep their roads (and their lights).
-    const int worksWest = g.AddNode({-60, 0, kGrid[0]}), worksEast = g.AddNode({60, 0, kGrid[0]});
+    // The works' west street leaves the south ring halfway along a block, at a T-junction: a fourth
+    // road at the crossing west of the middle would move the lights off the free ride's first
+    // junction (they go to every other four-way crossing, from the south-west).
+    const int worksWest = g.AddNode({-60, 0, kGrid[0]});
 
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 4; ++i) {
             if (IsOuterCorner(i, j) || IsOuterCorner(i + 1, j)) continue;
             if (i == 1 && j == 3) continue;  // the park runs across here
-            if (j == 0 && (i == 1 || i == 2)) {
-                const int branch = i == 1 ? worksWest : worksEast;
-                g.AddEdge(NodeIndex(i, j), branch);
-                g.AddEdge(branch, NodeIndex(i + 1, j));
+            if (j == 0 && i == 1) {
+                g.AddEdge(NodeIndex(i, j), worksWest);
+                g.AddEdge(worksWest, NodeIndex(i + 1, j));
                 continue;
             }
             g.AddEdge(NodeIndex(i, j), NodeIndex(i + 1, j));
@@ -191,11 +191,11 @@ void BuildRoads(RoadGraph& g)
     g.AddEdge(quaySouth, quay);
     g.AddEdge(NodeIndex(4, 2), quay);
     outAndAlong(NodeIndex(4, 3), {kQuayRoadX, 0, 120}, {0, 0, -1}, quay);
-    // The works road: out of the south ring's two branches, east along the rail yard and round
-    // the corner up the quay.
-    const int works = g.AddNode({60, 0, kWorksRoadZ});
+    // The works road: from that street east along the rail yard, crossed by the street south out
+    // of the ring's crossing at x = 120, and round the corner up the quay.
+    const int works = g.AddNode({120, 0, kWorksRoadZ});
     outAndAlong(worksWest, {-60, 0, kWorksRoadZ}, {1, 0, 0}, works);
-    g.AddEdge(worksEast, works);
+    g.AddEdge(NodeIndex(3, 0), works);
     outAndAlong(works, {kQuayRoadX, 0, kWorksRoadZ}, {0, 0, 1}, quaySouth);
     // The suburb's crescent: two quarter ellipses from the north ring's inner crossings meeting a
     // straight street up the middle. Chords of 30 m and more at the junctions leave room for the
@@ -230,7 +230,7 @@ const PlazaSpot kPlazaSpots[] = {
     {"University", {60, 0, 240}, {0, 0, -1}},
     {"Hospital", {180, 0, 120}, {0, 0, 1}},
     {"Old Town", {-240, 0, -60}, {1, 0, 0}},
-    {"Stadium", {20, 0, kWorksRoadZ}, {0, 0, -1}},
+    {"Stadium", {40, 0, kWorksRoadZ}, {0, 0, -1}},
     {"Airport Shuttle", {240, 0, 60}, {-1, 0, 0}},
 };
 
@@ -616,7 +616,7 @@ void AddWorksEdge(TownLayout& town)
                                    Color::Hex(0xa7a29a), "sidewalk"));
     // The fence, in lengths with a gap for the yard's gate behind the stop.
     const Color mesh = Color::Hex(0x78828c, 0.85f);
-    for (const auto& [x0, x1] : {std::pair{west, -10.0f}, std::pair{50.0f, east}})
+    for (const auto& [x0, x1] : {std::pair{west, 10.0f}, std::pair{70.0f, east}})
         town.fixtures.push_back(MakeBox({(x0 + x1) * 0.5f, 1.1f, fenceZ}, {x1 - x0, 2.2f, 0.12f}, 0, mesh));
     // The track on its ballast, ending at a buffer stop short of the quay.
     const float trackEnd = kQuayRoadX;
