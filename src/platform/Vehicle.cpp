@@ -309,6 +309,11 @@ void VehicleController::PreStep(float dt)
     in.throttle = Clamp1(in.throttle);
     in.brake = Mathf::Clamp01(std::isfinite(in.brake) ? in.brake : 0.0f);
     in.steer = Clamp1(in.steer);
+    if (brakeHold) {
+        in.throttle = 0;
+        in.brake = 1;
+        brakeReverses = false;  // held, the pedal never turns into reverse
+    }
 
     const float speed = ForwardSpeedKmh();
     float drive = in.throttle;
@@ -420,6 +425,7 @@ void VehicleController::Describe(nlohmann::ordered_json& out) const
     out["tiltSteering"] = useAccelerometerForSteering;
     out["wheelSteering"] = useSteeringWheelForSteering;
     out["programmatic"] = programmatic;
+    out["brakeHold"] = brakeHold;
 }
 
 // --- Building a bus object ---
