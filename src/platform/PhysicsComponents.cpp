@@ -41,6 +41,72 @@ Vector3 AbsScaleOf(const Transform& t)
 }
 
 float MaxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
+
+// Wide meshes are cut into square cells of this size on their local X and Z, or into this many a
+// side where that gives larger cells. A wheel ray or a walker then reaches one or two cells; more,
+// smaller cells cost more in Bullet's passes over every object of the world than they save.
+constexpr float kMeshCell = 128.0f;
+constexpr int kMostMeshCellsASide = 16;
+
+void BuildTriangleShape(PhysicsShape& out)
+{
+    out.mesh = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(out.indices.size() / 3), out.indices.data(), static_cast<int>(3 * sizeof(int)),
+        static_cast<int>(out.vertices.size() / 3), out.vertices.data(), static_cast<int>(3 * sizeof(float)));
+    out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+}
+
+// Checked triangles (three indices each, all in range) over scaled local vertices (x, y, z runs).
+// Each triangle goes to the cell of its centre, keeping its vertices to the bit, so a ray meets
+// the same triangle at the same point whichever cell holds it.
+std::unique_ptr<PhysicsShape> MeshShape(std::vector<float> vertices, const std::vector<int>& indices)
+{
+    auto out = std::make_unique<PhysicsShape>();
+    float lo[2] = {vertices[0], vertices[2]}, hi[2] = {lo[0], lo[1]};
+    for (size_t i = 0; i < vertices.size(); i += 3)
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], vertices[i + 2 * static_cast<size_t>(a)]);
+            hi[a] = std::max(hi[a], vertices[i + 2 * static_cast<size_t>(a)]);
+        }
+    const float cell = std::max(kMeshCell, std::max(hi[0] - lo[0], hi[1] - lo[1]) / kMostMeshCellsASide);
+    const int columns = static_cast<int>(std::ceil((hi[0] - lo[0]) / cell));
+    const int rows = static_cast<int>(std::ceil((hi[1] - lo[1]) / cell));
+    if (columns <= 2 && rows <= 2) {
+        out->vertices = std::move(vertices);
+        out->indices = indices;
+        BuildTriangleShape(*out);
+        return out;
+    }
+    std::vector<std::vector<int>> byCell(static_cast<size_t>(columns * rows));
+    for (size_t t = 0; t < indices.size(); t += 3) {
+        float c[2] = {0, 0};
+        for (size_t k = 0; k < 3; ++k)
+            for (int a = 0; a < 2; ++a) c[a] += vertices[static_cast<size_t>(indices[t + k]) * 3 + 2 * static_cast<size_t>(a)] / 3;
+        const int col = std::clamp(static_cast<int>((c[0] - lo[0]) / cell), 0, columns - 1);
+        const int row = std::clamp(static_cast<int>((c[1] - lo[1]) / cell), 0, rows - 1);
+        byCell[static_cast<size_t>(row * columns + col)].push_back(static_cast<int>(t));
+    }
+    std::vector<int> local(vertices.size() / 3, -1);
+    for (const std::vector<int>& triangles : byCell) {
+        if (triangles.empty()) continue;
+        auto cell = std::make_unique<PhysicsShape>();
+        for (int t : triangles)
+            for (int k = 0; k < 3; ++k) {
+                const auto v = static_cast<size_t>(indices[static_cast<size_t>(t + k)]);
+                if (local[v] < 0) {
+                    local[v] = static_cast<int>(cell->vertices.size() / 3);
+                    cell->vertices.insert(cell->vertices.end(), vertices.begin() + static_cast<long>(v * 3),
+                                          vertices.begin() + static_cast<long>(v * 3 + 3));
+                }
+                cell->indices.push_back(local[v]);
+            }
+        for (int t : triangles)
+            for (int k = 0; k < 3; ++k) local[static_cast<size_t>(indices[static_cast<size_t>(t + k)])] = -1;
+        BuildTriangleShape(*cell);
+        out->cells.push_back(std::move(cell));
+    }
+    return out;
+}
 }  // namespace
 
 // --- Collider ---
@@ -172,23 +238,18 @@ std::unique_ptr<PhysicsShape> MeshCollider::BuildShape(const Vector3& scale) con
         if (indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertices.size())
             return fail("index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", outside the " +
                         std::to_string(vertices.size()) + " vertices");
-    auto out = std::make_unique<PhysicsShape>();
-    out->vertices.reserve(vertices.size() * 3);
+    std::vector<float> scaled;
+    scaled.reserve(vertices.size() * 3);
     for (const Vector3& v : vertices) {
         // The object's scale is baked in; its rotation and position are the Bullet object's pose.
         const Vector3 s = Vector3::Scale(v + center, scale);
         if (!Finite(s.x) || !Finite(s.y) || !Finite(s.z)) return fail("a vertex is not a finite number");
-        out->vertices.insert(out->vertices.end(), {s.x, s.y, s.z});
+        scaled.insert(scaled.end(), {s.x, s.y, s.z});
     }
-    out->indices = indices;
-    out->mesh = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(out->indices.size() / 3), out->indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(vertices.size()), out->vertices.data(), static_cast<int>(3 * sizeof(float)));
-    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->mesh.get(), true);
-    return out;
+    return MeshShape(std::move(scaled), indices);
 }
 
-// --- RigidBody ---
+// --- RigidBody ---// --- RigidBody ---
 
 RigidBody::~RigidBody()
 {
