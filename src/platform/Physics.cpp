@@ -566,7 +566,11 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     ++steps;
     RebuildStaticTree();
     WriteBack();
-    dynamics->updateAabbs();
+    // Only the bodies the step moved need their boxes again for the trigger pairs: kinematic ones
+    // move with their transforms (PushPoses saw to them), and Bullet's own pass would look at
+    // every static and trigger in the town to find those few.
+    for (auto& b : bodies)
+        if (!b->kinematic && b->body->isActive()) dynamics->updateSingleAabb(b->body.get());
     SyncTriggerPoses();
     for (VehicleController* v : vehicles)
         if (v->attachedBody) v->PostStep(fixedDelta);
@@ -631,7 +635,7 @@ struct RayCandidates : btBroadphaseRayCallback {
 };
 
 // Stretches of a long ray that the broadphase is asked about in turn, as fractions of the ray.
-constexpr btScalar kRayStretchStart = 8;  // metres
+constexpr btScalar kRayStretchStart = 32;  // metres: a broadphase walk costs much the same for any length
 constexpr btScalar kRayStretchGrowth = 4;
 }  // namespace
 

@@ -43,9 +43,9 @@ Vector3 AbsScaleOf(const Transform& t)
 float MaxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
 
 // Wide meshes are cut into square cells of this size on their local X and Z, or into this many a
-// side where that gives larger cells. A wheel ray or a walker then reaches one or two cells; many
-// more, smaller cells would only fill the broadphase.
-constexpr float kMeshCell = 64.0f;
+// side where that gives larger cells. A wheel ray or a walker then reaches one or two cells; more,
+// smaller cells cost more in Bullet's passes over every object of the world than they save.
+constexpr float kMeshCell = 128.0f;
 constexpr int kMostMeshCellsASide = 16;
 
 void BuildTriangleShape(PhysicsShape& out)

@@ -441,19 +441,19 @@ TEST_F(PhysicsFixture, AWideMeshActsAsOneCollider)
         if (!Physics::Raycast({x, 10, z}, {0, -1, 0}, 20, &hit)) return false;
         return hit.collider->object().name == "Ground" && std::abs(hit.point.y - height) < 1e-3f;
     };
-    const float spots[][2] = {{0, 0}, {-199, -199}, {199, 199}, {-199, 199}, {-8, -1}, {-72, 56}, {137.5f, -80}};
+    const float spots[][2] = {{0, 0}, {-199, -199}, {199, 199}, {-199, 199}, {-72, -1}, {56, 56}, {137.5f, -80}};
     for (const auto& p : spots) EXPECT_TRUE(groundAt(p[0], p[1], 0)) << p[0] << ", " << p[1];
     EXPECT_FALSE(Physics::Raycast({201, 10, 0}, {0, -1, 0}, 20)) << "past its edge";
 
     ground->transform.localPosition = {0, 1, 0};
     for (const auto& p : spots) EXPECT_TRUE(groundAt(p[0], p[1], 1)) << "moved: " << p[0] << ", " << p[1];
 
-    // Down onto the ground across the cut at x -8 (cells start at its edge, every 64 m).
-    carrier->transform.localPosition = {-8, 1, 0};
+    // Down onto the ground across the cut at x -72 (cells start at its edge, every 128 m).
+    carrier->transform.localPosition = {-72, 1, 0};
     Frames(2, kFrame);
     EXPECT_EQ(sensorLog->enter["Ground"], 1);
     EXPECT_EQ(sensorLog->stay["Ground"], 1);
-    carrier->transform.localPosition = {-8, 5, 0};
+    carrier->transform.localPosition = {-72, 5, 0};
     Frames(2, kFrame);
     EXPECT_EQ(sensorLog->exit["Ground"], 1);
     EXPECT_EQ(sensorLog->enter["Ground"], 1);
