@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
+#include "platform/AnimatedPart.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Physics.h"
@@ -64,15 +65,27 @@ void BusDoors::TogglePlayer()
     if (self && self->playerControl) self->SetAllOpen(!self->AnyOpen());
 }
 
+bool BusDoors::LeavesShut() const
+{
+    // A door told to shut still slides for a moment: the bus waits until every leaf is home.
+    const engine::Transform* group = transform().Find("Doors");
+    if (!group) return true;
+    for (const engine::Transform* door : group->Children())
+        for (const engine::Transform* leaf : door->Children())
+            if (const auto* part = leaf->object().GetComponent<engine::AnimatedPart>(); part && part->openAmount() > 0)
+                return false;
+    return true;
+}
+
 bool BusDoors::Interlocked() const
 {
     const engine::RigidBody* rb = body.Get();
-    return AnyOpen() && !(rb && rb->isKinematic);
+    return (AnyOpen() || !LeavesShut()) && !(rb && rb->isKinematic);
 }
 
 void BusDoors::ApplyInterlock()
 {
-    if (engine::VehicleController* c = controller.Get()) c->brakeHold = AnyOpen();
+    if (engine::VehicleController* c = controller.Get()) c->brakeHold = AnyOpen() || !LeavesShut();
     // Only the bus this HUD belongs to speaks on it; a parked one with its doors open says nothing.
     engine::Text* text = notice.Get();
     if (!text || GameManager::player.Get() != object().GetComponent<Player>()) return;

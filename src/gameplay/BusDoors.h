@@ -4,8 +4,9 @@
 // and the doors hiss as they move. With playerControl the doors move only when the player works
 // them (SetAllOpen, the HUD button), and boarding waits for them to be open.
 //
-// The doors are interlocked with the brakes, as on a real bus: while any door is open the bus
-// stands on its brakes whatever the pedals say, and the HUD's notice says why it will not go.
+// The doors are interlocked with the brakes, as on a real bus: while any door is open, or its
+// leaves are still sliding shut, the bus stands on its brakes whatever the pedals say, and the
+// HUD's notice says why it will not go.
 #include <vector>
 
 #include "platform/Component.h"
@@ -36,7 +37,9 @@ public:
     // The door control on the bus being driven: opens them if all are shut, else shuts them.
     static void TogglePlayer();
 
-    // Whether the open doors are what keeps the bus standing now (not the stop holding it).
+    // Whether every door leaf has slid fully shut (a door told to close takes a moment).
+    bool LeavesShut() const;
+    // Whether the doors, open or still closing, are what keeps the bus standing now (not the stop).
     bool Interlocked() const;
 
     void OnEnable() override;

@@ -114,16 +114,18 @@ TEST_F(BusPartsTest, OpenDoorsHoldTheBusOnItsBrakesUntilTheyShut)
     scene().Destroy(*walker);  // aboard; the stop lets go
     bus->GetComponent<RigidBody>()->SetKinematic(false);
     Input::SetKey(Key::Up, true);
+    // Until the leaves are home, not just until the doors are told to shut.
+    auto shut = [&] { return !doors->AnyOpen() && LeafOffset(0) < 1e-4f && LeafOffset(1) < 1e-4f; };
     int held = 0;
-    for (; doors->AnyOpen() && held < 256; ++held) {
+    for (; !shut() && held < 256; ++held) {
         Frames(1, kFrame);
         ASSERT_LT(std::abs(car->speedKmh()), 0.5f) << "rolled with a door open, frame " << held;
-        if (doors->AnyOpen()) {
+        if (!shut()) {
             EXPECT_TRUE(line.activeSelf());
             EXPECT_EQ(doors->notice->text, "Doors closing...");
         }
     }
-    EXPECT_GT(held, 32) << "the doors take their moment to shut";
+    EXPECT_GT(held, 64 + 32) << "the doors take their moment, then slide shut";
     EXPECT_LT(held, 256);
     Frames(2, kFrame);
     EXPECT_FALSE(car->brakeHold);
