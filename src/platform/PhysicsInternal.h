@@ -2,6 +2,7 @@
 // Bookkeeping shared by the physics and vehicle sources. Not for game code: it pulls in Bullet.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,17 @@ struct PhysicsShape {
     // walker's box the one or two cells it reaches, where a town-wide object is reached by every
     // query and walked down its whole tree.
     std::vector<std::unique_ptr<PhysicsShape>> cells;
+
+    // The squares of the mesh's local X-Z plane that its triangles reach. A wheel ray over a kerb
+    // or plaza cell that holds nothing under it skips the walk down the cell's tree.
+    struct Footprint {
+        float x0 = 0, z0 = 0, square = 1;
+        int columns = 0, rows = 0;
+        std::vector<std::uint8_t> marks;  // by row, then column; none for a mesh that covers its area
+        void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
+        // Whether anything of the mesh may lie within the local X-Z box lo..hi.
+        bool MayHold(const btVector3& lo, const btVector3& hi) const;
+    } footprint;
 };
 
 struct Pose {
