@@ -2,6 +2,7 @@
 // rigid body's velocity and force calls.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/Log.h"
@@ -144,6 +145,66 @@ std::unique_ptr<PhysicsShape> CapsuleCollider::BuildShape(const Vector3& scale) 
 
 // --- Mesh ---
 
+namespace {
+
+// A triangle mesh shape and the arrays it reads.
+struct TriangleMesh {
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+// The meshes built lately, most recent last. A scene built again (the gameplay scene at every
+// level) brings the same town meshes, and their trees are most of a mesh collider's set-up; the
+// triangles are compared in full, so only an identical mesh is shared.
+class TriangleMeshCache {
+public:
+    std::shared_ptr<TriangleMesh> Get(std::vector<float> vertices, const std::vector<int>& indices)
+    {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            const TriangleMesh& m = **it;
+            if (m.vertices.size() == vertices.size() && m.indices == indices &&
+                std::memcmp(m.vertices.data(), vertices.data(), vertices.size() * sizeof(float)) == 0) {
+                std::shared_ptr<TriangleMesh> hit = *it;
+                kept_.erase(it);
+                kept_.push_back(hit);
+                return hit;
+            }
+        }
+        auto m = std::make_shared<TriangleMesh>();
+        m->vertices = std::move(vertices);
+        m->indices = indices;
+        m->arrays = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(m->vertices.size() / 3), m->vertices.data(), static_cast<int>(3 * sizeof(float)));
+        m->shape = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
+        kept_.push_back(m);
+        keptTriangles_ += m->indices.size() / 3;
+        // Bounded: a run that builds many different meshes keeps only the latest.
+        while (keptTriangles_ > kKeptTriangles && kept_.size() > 1) {
+            keptTriangles_ -= kept_.front()->indices.size() / 3;
+            kept_.erase(kept_.begin());
+        }
+        return m;
+    }
+
+private:
+    static constexpr size_t kKeptTriangles = 200000;
+    std::vector<std::shared_ptr<TriangleMesh>> kept_;
+    size_t keptTriangles_ = 0;
+};
+
+std::shared_ptr<btCollisionShape> SharedTriangleMesh(std::vector<float> vertices, const std::vector<int>& indices)
+{
+    static TriangleMeshCache cache;
+    std::shared_ptr<TriangleMesh> mesh = cache.Get(std::move(vertices), indices);
+    btCollisionShape* shape = mesh->shape.get();
+    return {std::move(mesh), shape};
+}
+
+}  // namespace
+
 Bounds MeshCollider::bounds() const
 {
     const Transform& t = transform();
@@ -172,19 +233,16 @@ std::unique_ptr<PhysicsShape> MeshCollider::BuildShape(const Vector3& scale) con
         if (indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertices.size())
             return fail("index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", outside the " +
                         std::to_string(vertices.size()) + " vertices");
-    auto out = std::make_unique<PhysicsShape>();
-    out->vertices.reserve(vertices.size() * 3);
+    std::vector<float> scaled;
+    scaled.reserve(vertices.size() * 3);
     for (const Vector3& v : vertices) {
         // The object's scale is baked in; its rotation and position are the Bullet object's pose.
         const Vector3 s = Vector3::Scale(v + center, scale);
         if (!Finite(s.x) || !Finite(s.y) || !Finite(s.z)) return fail("a vertex is not a finite number");
-        out->vertices.insert(out->vertices.end(), {s.x, s.y, s.z});
+        scaled.insert(scaled.end(), {s.x, s.y, s.z});
     }
-    out->indices = indices;
-    out->mesh = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(out->indices.size() / 3), out->indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(vertices.size()), out->vertices.data(), static_cast<int>(3 * sizeof(float)));
-    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->mesh.get(), true);
+    auto out = std::make_unique<PhysicsShape>();
+    out->shape = SharedTriangleMesh(std::move(scaled), indices);
     return out;
 }
 
