@@ -91,9 +91,10 @@ float CrossTrack(const std::vector<Vector3>& path, size_t i, const Vector3& p)
 
 RouteDriver::RouteDriver(const RoadGraph& roads_, DriverTuning tuning_) : roads(roads_), tuning(tuning_) {}
 
-void RouteDriver::SetGoal(const Vector3& goal)
+void RouteDriver::SetGoal(const Vector3& goal, float noseMetres)
 {
     goal_ = Flat(goal);
+    nose = std::max(0.0f, noseMetres);
     hasGoal = true;
     needsPlan = true;
     state_ = State::Driving;
@@ -130,8 +131,10 @@ void RouteDriver::Plan(const engine::VehicleController& car)
         SteerClear(path_, obstacles, shape);
     }
     // The goal itself is the last point: triggers sit where the bus should stop, which need not
-    // be the lane centre. A goal off every road is driven to in a straight line.
+    // be the lane centre. A goal off every road is driven to in a straight line. A nose-first
+    // goal (a stop across the road) is met on the lane, which ends abreast of it.
     if (path_.empty()) path_.push_back(position);
+    else if (nose > 0) goal_ = path_.back();
     const Vector3 end = path_.back();
     const float gap = FlatDistance(end, goal_);
     const int steps = static_cast<int>(gap);
@@ -197,8 +200,8 @@ float RouteDriver::TargetSpeed(float speed) const
         const float d = along[i] - start;
         target = std::min(target, std::sqrt(bend * bend + 2 * tuning.brakeAccel * d));
     }
-    // And the stop at the end of the path.
-    const float toEnd = std::max(0.0f, RemainingDistance() - 0.5f);
+    // And the stop at the end of the path, where the nose is to be.
+    const float toEnd = std::max(0.0f, RemainingDistance() - 0.5f - nose);
     target = std::min(target, std::sqrt(2 * tuning.brakeAccel * toEnd) + 0.3f);
     return target;
 }
@@ -258,8 +261,9 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     if (needsPlan) Plan(car);
     Advance(position);
 
-    if (FlatDistance(position, goal_) <= tuning.arriveRadius ||
-        (RemainingDistance() < tuning.arriveRadius && FlatDistance(position, path_.back()) < tuning.arriveRadius * 2)) {
+    const Vector3 front = position + forward * nose;
+    if (FlatDistance(front, goal_) <= tuning.arriveRadius ||
+        (RemainingDistance() < tuning.arriveRadius + nose && FlatDistance(front, path_.back()) < tuning.arriveRadius * 2)) {
         Hold(car);
         return state_ = State::Arrived;
     }
@@ -312,7 +316,7 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
 
     // Stuck: asking to move, not moving, not held by the game.
     const engine::RigidBody* body = car.object().GetComponent<engine::RigidBody>();
-    const bool held = body && body->isKinematic;
+    const bool held = (body && body->isKinematic) || car.brakeHold;
     if (!held && !heldByTraffic && target > 1.0f && std::abs(speed) < 0.4f)
         stuckFor += dt;
     else
@@ -397,7 +401,13 @@ void Autopilot::Update(float dt)
         for (const engine::SceneObject* cone : vehicle->scene().FindAllWithTag("Hurdle"))
             cones.push_back(cone->transform.position());
         driver_.SetObstacles(std::move(cones));
-        driver_.SetGoal(pointsAt->transform.position());
+        // A stop's trigger is where the bus's nose is to go (its front end): the volume's middle,
+        // reached nose first; anything else is driven to by its origin.
+        const auto* trigger = pointsAt->GetComponent<engine::Collider>();
+        if (trigger && trigger->isTrigger)
+            driver_.SetGoal(trigger->bounds().center(), vehicle->settings.chassisSize.z * 0.5f);
+        else
+            driver_.SetGoal(pointsAt->transform.position());
     }
     phase_ = Phase::ToTarget;
     const TrafficManager* town = traffic.Get();

@@ -47,8 +47,10 @@ public:
 
     explicit RouteDriver(const RoadGraph& roads, DriverTuning tuning = {});
 
-    // A new goal: plans from where the car stands the next time it is driven.
-    void SetGoal(const engine::Vector3& goal);
+    // A new goal: plans from where the car stands the next time it is driven. With noseMetres,
+    // the car's nose (that far ahead of its origin) is what must reach the goal: it pulls up on
+    // its lane abreast of the goal, stopping short by that much, as a bus comes up to a stop.
+    void SetGoal(const engine::Vector3& goal, float noseMetres = 0);
     // Things standing on the road (cones) that the planned path steers round.
     void SetObstacles(std::vector<engine::Vector3> points) { obstacles = std::move(points); }
     void Clear();
@@ -86,6 +88,7 @@ private:
     bool hasGoal = false;
     bool needsPlan = false;
     engine::Vector3 goal_;
+    float nose = 0;
     std::vector<engine::Vector3> path_;
     std::vector<engine::Vector3> obstacles;
     std::vector<float> along;  // metres from the path's start, per point

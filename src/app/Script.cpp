@@ -198,6 +198,44 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
         actual = "fill " + std::to_string(image->fillAmount());
         return script::Compare(std::to_string(image->fillAmount()), c.op, c.expected);
     }
+    if (c.kind == ConditionKind::Value) {
+        // What the object's components describe, as the dump shows it: text unquoted, anything
+        // else (numbers, true/false, lists) in its JSON form.
+        engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
+        if (!o) {
+            actual = "no object at " + c.path;
+            return false;
+        }
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        for (const auto& component : o->Components()) component->Describe(values);
+        const auto it = values.find(c.key);
+        if (it == values.end()) {
+            actual = "no value '" + c.key + "' on " + c.path;
+            return false;
+        }
+        actual = it->is_string() ? it->get<std::string>() : it->dump();
+        return script::Compare(actual, c.op, c.expected);
+    }
+    if (c.kind == ConditionKind::Position || c.kind == ConditionKind::Heading) {
+        engine::SceneObject* o = scene ? scene->Find(c.path) : nullptr;
+        if (!o) {
+            actual = "no object at " + c.path;
+            return false;
+        }
+        double v = 0;
+        if (c.kind == ConditionKind::Position) {
+            const engine::Vector3 p = o->transform.position();
+            v = c.key == "x" ? p.x : c.key == "y" ? p.y : p.z;
+        } else {
+            // Which way the object faces over the ground, the way a compass reads: 0 along +z,
+            // 90 along +x, -90 along -x; 180 (never -180) straight back.
+            const engine::Vector3 f = o->transform.forward();
+            v = std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
+            if (v <= -180.0) v += 360.0;
+        }
+        actual = std::to_string(v) + (c.kind == ConditionKind::Position ? " m" : " degrees");
+        return script::Compare(std::to_string(v), c.op, c.expected);
+    }
     actual = "unknown condition";
     return false;
 }

@@ -149,7 +149,8 @@ bool Compare(const std::string& actual, Op op, const std::string& expected)
 namespace {
 
 constexpr const char* kConditionList =
-    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed, fill)";
+    "a condition (active, inactive, text, pref, status, screen, scene, timescale, log, field, near, speed, fill, "
+    "value, position, heading)";
 
 struct ConditionName {
     const char* name;
@@ -160,7 +161,8 @@ constexpr ConditionName kConditionNames[] = {
     {"pref", ConditionKind::Pref},       {"field", ConditionKind::Field},       {"status", ConditionKind::Status},
     {"screen", ConditionKind::Screen},   {"scene", ConditionKind::Scene},       {"timescale", ConditionKind::TimeScale},
     {"log", ConditionKind::Log},         {"near", ConditionKind::Near},         {"speed", ConditionKind::Speed},
-    {"fill", ConditionKind::Fill},
+    {"fill", ConditionKind::Fill},       {"value", ConditionKind::Value},       {"position", ConditionKind::Position},
+    {"heading", ConditionKind::Heading},
 };
 
 std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from, size_t to, std::string& error)
@@ -198,6 +200,16 @@ std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from
         c.op = *op;
         c.expected = at(opIndex + 1).text;
         return true;
+    };
+    // NAME PATH OP NUMBER: the conditions that read one number off an object.
+    auto pathNumber = [&](const char* form, const char* notANumber) -> std::optional<Condition> {
+        if (!needOp(2, 4, form)) return std::nullopt;
+        c.path = at(1).text;
+        if (!ParseNumber(at(3))) {
+            error = notANumber;
+            return std::nullopt;
+        }
+        return c;
     };
     switch (c.kind) {
     case ConditionKind::Active:
@@ -265,18 +277,26 @@ std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from
         return c;
     }
     case ConditionKind::Speed:
-        if (!needOp(2, 4, "PATH OP KMH")) return std::nullopt;
+        return pathNumber("PATH OP KMH", "a speed in km/h after the comparison");
+    case ConditionKind::Fill:
+        return pathNumber("PATH OP AMOUNT", "a fill amount (0..1) after the comparison");
+    case ConditionKind::Heading:
+        return pathNumber("PATH OP DEGREES", "a heading in degrees (-180..180, 0 along +z, 90 along +x) after the comparison");
+    case ConditionKind::Value:
+        if (!needOp(3, 5, "PATH NAME OP VALUE")) return std::nullopt;
         c.path = at(1).text;
-        if (!ParseNumber(at(3))) {
-            error = "a speed in km/h after the comparison";
+        c.key = at(2).text;
+        return c;
+    case ConditionKind::Position:
+        if (!needOp(3, 5, "PATH x|y|z OP METRES")) return std::nullopt;
+        c.path = at(1).text;
+        c.key = at(2).text;
+        if (at(2).quoted || (c.key != "x" && c.key != "y" && c.key != "z")) {
+            error = "an axis x, y or z in 'position PATH x|y|z OP METRES'";
             return std::nullopt;
         }
-        return c;
-    case ConditionKind::Fill:
-        if (!needOp(2, 4, "PATH OP AMOUNT")) return std::nullopt;
-        c.path = at(1).text;
-        if (!ParseNumber(at(3))) {
-            error = "a fill amount (0..1) after the comparison";
+        if (!ParseNumber(at(4))) {
+            error = "a position in metres after the comparison";
             return std::nullopt;
         }
         return c;

@@ -33,11 +33,12 @@ const char* OpText(Op op);
 // Numbers compare as numbers (to 1e-6); anything else compares as text, and only for == and !=.
 bool Compare(const std::string& actual, Op op, const std::string& expected);
 
-enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed, Fill };
+enum class ConditionKind { Active, Inactive, Text, Pref, Field, Status, Screen, Scene, TimeScale, Log, Near, Speed, Fill, Value, Position, Heading };
 
 struct Condition {
     ConditionKind kind = ConditionKind::Active;
     std::string path;  // object path, preference key or GameManager field
+    std::string key;   // value: the name of the value, as the dump lists it; position: x, y or z
     Op op = Op::Eq;
     std::string expected;
     double x = 0, y = 0, z = 0, radius = 0;

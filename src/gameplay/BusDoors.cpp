@@ -11,10 +11,13 @@
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
+#include "platform/Ui.h"
+#include "platform/Vehicle.h"
 
 void BusDoors::OnEnable()
 {
     body = object().GetComponent<engine::RigidBody>();
+    controller = object().GetComponent<engine::VehicleController>();
     passengersFound = false;
     // A bus driven off with its doors open (a vehicle change mid-boarding) comes back closed.
     const engine::Transform* group = transform().Find("Doors");
@@ -23,6 +26,13 @@ void BusDoors::OnEnable()
         for (size_t i = 0; i < doors.size(); ++i)
             if (auto* a = group->GetChild(static_cast<int>(i))->object().GetComponent<engine::Animator>())
                 a->SetBool("IsOpen", false);
+}
+
+void BusDoors::OnDisable()
+{
+    // The doors were shut on the way out (OnEnable shuts them on the way back): nothing holds.
+    if (engine::VehicleController* c = controller.Get()) c->brakeHold = false;
+    if (engine::Text* t = notice.Get()) t->object().SetActive(false);
 }
 
 bool BusDoors::AnyOpen() const
@@ -54,7 +64,30 @@ void BusDoors::TogglePlayer()
     if (self && self->playerControl) self->SetAllOpen(!self->AnyOpen());
 }
 
+bool BusDoors::Interlocked() const
+{
+    const engine::RigidBody* rb = body.Get();
+    return AnyOpen() && !(rb && rb->isKinematic);
+}
+
+void BusDoors::ApplyInterlock()
+{
+    if (engine::VehicleController* c = controller.Get()) c->brakeHold = AnyOpen();
+    // Only the bus this HUD belongs to speaks on it; a parked one with its doors open says nothing.
+    engine::Text* text = notice.Get();
+    if (!text || GameManager::player.Get() != object().GetComponent<Player>()) return;
+    const bool show = Interlocked();
+    if (show) text->text = playerControl ? "Doors open: close them (O) to drive off" : "Doors closing...";
+    if (text->object().activeSelf() != show) text->object().SetActive(show);
+}
+
 void BusDoors::OnUpdate()
+{
+    UpdateDoors();
+    ApplyInterlock();
+}
+
+void BusDoors::UpdateDoors()
 {
     const engine::Transform* group = transform().Find("Doors");
     if (!group || doors.empty() || playerControl) return;
@@ -91,4 +124,5 @@ void BusDoors::Describe(nlohmann::ordered_json& out) const
 {
     auto& list = out["doorsOpen"] = nlohmann::ordered_json::array();
     for (const Door& d : doors) list.push_back(d.open);
+    out["doorsHold"] = Interlocked();
 }

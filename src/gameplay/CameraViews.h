@@ -3,7 +3,9 @@
 // camera, the driver's seat with the dashboard, and a high chase view, in turn.
 //
 // On the gameplay camera beside SmoothFollowCamera, which it switches off outside the follow
-// view. The driver's view sits at the driven bus's child "DriverSeat" and looks along the bus.
+// view. The driver's view sits at the driven bus's child "DriverSeat" and looks along the bus, a
+// little down, as a driver watches the road rather than the sky. The guidance arrow rides over
+// the roof, out of a driver's sight, so in that view it floats ahead of the windscreen instead.
 #include <string>
 
 #include "platform/Component.h"
@@ -25,6 +27,7 @@ public:
     float chaseDistance = 20;  // behind the bus, metres
     float chaseHeight = 11;    // above it
     float chaseDamping = 3;    // per second, heading and place
+    float driverPitchDeg = 6;  // down from the bus's own level
     engine::Handle<engine::SceneObject> dashboard;  // shown in the driver's view only
     engine::Handle<engine::SceneObject> replacedByDashboard;  // the HUD's gauge, hidden while the dashboard shows
 
@@ -33,6 +36,7 @@ public:
     static const char* NameOf(CameraView v);
 
     void OnStart() override;
+    void OnDisable() override;
     void OnUpdate() override;
     // Runs after SmoothFollowCamera's (it is added after it), so in its views it has the last word.
     void OnLateUpdate() override;
@@ -41,7 +45,12 @@ public:
 private:
     void Apply();
     engine::SceneObject* Bus() const;
+    // Puts the driven bus's arrow ahead of the windscreen in the driver's view, and back over the
+    // roof in the others (or when the bus changes).
+    void PlaceArrow(engine::SceneObject* bus);
 
     engine::Handle<SmoothFollowCamera> follow;
     engine::Handle<engine::Camera> lens;
+    engine::Handle<engine::SceneObject> movedArrow;
+    engine::Vector3 arrowHome, arrowHomeScale;
 };

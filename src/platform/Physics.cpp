@@ -24,6 +24,9 @@ namespace engine {
 namespace {
 constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
 constexpr float kMinMass = 1.0e-3f;
+// Bullet finishes a top-down tree build by pairing leaves bottom up, which takes the cube of their
+// count: only for a few.
+constexpr int kBottomUpBelow = 8;
 
 // The step's narrow phase leaves trigger pairs alone: they raise no contacts, and what they
 // overlap is tested once, after the step, where the poses are final.
@@ -74,6 +77,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(&scene), bt(std::make_unique<B
     // Static things keep their boxes until we move them (PushPoses); only moving bodies need a
     // fresh box every step.
     dynamics->setForceUpdateAllAabbs(false);
+    bt->broadphase.setVelocityPrediction(1);
     // Objects kept across a scene load arrive enabled without a new OnEnable: take them in.
     for (RigidBody* rb : scene.FindAll<RigidBody>())
         if (!rb->world && rb->isActiveAndEnabled()) AddBody(*rb);
@@ -272,7 +276,7 @@ void PhysicsWorld::Resolve()
         if (!rec.shape) continue;
         BodyRecord* owner = OwnerBody(*c);
         if (owner && c->StaticOnly() && !rec.trigger) {
-            if (!rec.object)
+            if (rec.objects.empty())
                 Log::Error(c->TypeName() + " on " + c->object().Path() +
                            " is below a RigidBody; mesh colliders are static only, it stays where it is put");
             owner = nullptr;
@@ -280,7 +284,8 @@ void PhysicsWorld::Resolve()
         if (rec.trigger) {
             // Its broadphase group says whether it rides a body (what it may meet): re-add it when that changed.
             const int group = owner ? kBodyTriggerGroup : kTriggerGroup;
-            if (rec.object && rec.object->getBroadphaseHandle()->m_collisionFilterGroup != group) DropOwnObject(rec);
+            if (!rec.objects.empty() && rec.objects.front()->getBroadphaseHandle()->m_collisionFilterGroup != group)
+                DropOwnObject(rec);
             rec.body = owner;
             EnsureOwnObject(rec);
         } else if (owner) {
@@ -302,29 +307,35 @@ void PhysicsWorld::Resolve()
 
 void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
 {
-    if (rec.object) return;
+    if (!rec.objects.empty()) return;
     Collider* c = rec.collider.Get();
     const Pose pose = ColliderPose(*c);
-    if (rec.trigger) {
-        auto obj = std::make_unique<btCollisionObject>();
-        obj->setCollisionShape(rec.shape->shape.get());
-        obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        obj->setWorldTransform(ToBt(pose));
-        obj->setUserPointer(&rec);
-        if (rec.body)
-            dynamics->addCollisionObject(obj.get(), kBodyTriggerGroup, kBodyTriggerMask);
-        else
-            dynamics->addCollisionObject(obj.get(), kTriggerGroup, kTriggerMask);
-        obj->forceActivationState(ISLAND_SLEEPING);  // its box is refreshed when it moves (SyncTriggerPoses)
-        rec.object = std::move(obj);
-    } else {
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, rec.shape->shape.get());
-        info.m_startWorldTransform = ToBt(pose);
-        auto body = std::make_unique<btRigidBody>(info);
-        body->setUserPointer(&rec);
-        dynamics->addRigidBody(body.get(), kStaticGroup, kStaticMask);
-        rec.object = std::move(body);
-    }
+    auto add = [&](btCollisionShape* shape) {
+        if (rec.trigger) {
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(shape);
+            obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            obj->setWorldTransform(ToBt(pose));
+            obj->setUserPointer(&rec);
+            if (rec.body)
+                dynamics->addCollisionObject(obj.get(), kBodyTriggerGroup, kBodyTriggerMask);
+            else
+                dynamics->addCollisionObject(obj.get(), kTriggerGroup, kTriggerMask);
+            obj->forceActivationState(ISLAND_SLEEPING);  // its box is refreshed when it moves (SyncTriggerPoses)
+            rec.objects.push_back(std::move(obj));
+        } else {
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
+            info.m_startWorldTransform = ToBt(pose);
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setUserPointer(&rec);
+            dynamics->addRigidBody(body.get(), kStaticGroup, kStaticMask);
+            rec.objects.push_back(std::move(body));
+        }
+    };
+    if (rec.shape->cells.empty())
+        add(rec.shape->shape.get());
+    else
+        for (const auto& cell : rec.shape->cells) add(cell->shape.get());
     rec.pushed = pose;
     rec.pushedAt = Transform::Clock();
     rec.pushedCenter = c->center;
@@ -332,12 +343,13 @@ void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
 
 void PhysicsWorld::DropOwnObject(ColliderRecord& rec)
 {
-    if (!rec.object) return;
-    if (auto* body = btRigidBody::upcast(rec.object.get()))
-        dynamics->removeRigidBody(body);
-    else
-        dynamics->removeCollisionObject(rec.object.get());
-    rec.object.reset();
+    for (auto& o : rec.objects) {
+        if (auto* body = btRigidBody::upcast(o.get()))
+            dynamics->removeRigidBody(body);
+        else
+            dynamics->removeCollisionObject(o.get());
+    }
+    rec.objects.clear();
 }
 
 void PhysicsWorld::RebuildBody(BodyRecord& b)
@@ -491,7 +503,7 @@ void PhysicsWorld::PushPoses()
         b->written = now;
     }
     for (auto& c : colliders)
-        if (c->object && !c->trigger) PushColliderPose(*c);
+        if (!c->objects.empty() && !c->trigger) PushColliderPose(*c);
 }
 
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
@@ -502,8 +514,11 @@ void PhysicsWorld::PushColliderPose(ColliderRecord& c)
     c.pushedCenter = comp->center;
     const Pose now = ColliderPose(*comp);
     if (now == c.pushed) return;
-    c.object->setWorldTransform(ToBt(now));
-    dynamics->updateSingleAabb(c.object.get());
+    const btTransform pose = ToBt(now);
+    for (auto& o : c.objects) {
+        o->setWorldTransform(pose);
+        dynamics->updateSingleAabb(o.get());
+    }
     c.pushed = now;
 }
 
@@ -525,7 +540,19 @@ void PhysicsWorld::WriteBack()
 void PhysicsWorld::SyncTriggerPoses()
 {
     for (auto& c : colliders)
-        if (c->object && c->trigger) PushColliderPose(*c);
+        if (!c->objects.empty() && c->trigger) PushColliderPose(*c);
+}
+
+void PhysicsWorld::RebuildStaticTree()
+{
+    // Bullet grows the tree of things standing still by insertion, one at a time, and a town's
+    // worth of it comes out twice as deep as it need be: every ray and every moving box walks the
+    // difference. Built again top down (it costs far less than a step), once enough has settled
+    // into it since the last time.
+    btDbvt& settled = bt->broadphase.m_sets[1];
+    if (std::abs(settled.m_leaves - settledLeaves) <= std::max(8, settledLeaves / 16)) return;
+    settled.optimizeTopDown(kBottomUpBelow);
+    settledLeaves = settled.m_leaves;
 }
 
 void PhysicsWorld::FixedStep(float fixedDelta)
@@ -537,8 +564,13 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     // tuning was made for, and Bullet's own accumulator would only add a second clock.
     dynamics->stepSimulation(fixedDelta, 0);
     ++steps;
+    RebuildStaticTree();
     WriteBack();
-    dynamics->updateAabbs();
+    // Only the bodies the step moved need their boxes again for the trigger pairs: kinematic ones
+    // move with their transforms (PushPoses saw to them), and Bullet's own pass would look at
+    // every static and trigger in the town to find those few.
+    for (auto& b : bodies)
+        if (!b->kinematic && b->body->isActive()) dynamics->updateSingleAabb(b->body.get());
     SyncTriggerPoses();
     for (VehicleController* v : vehicles)
         if (v->attachedBody) v->PostStep(fixedDelta);
@@ -571,6 +603,40 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
 };
+
+// What a stretch of the ray passes: the objects whose boxes it enters, with where it enters them.
+struct RayCandidates : btBroadphaseRayCallback {
+    // Fraction of the whole ray where it enters the object's box, and the object.
+    using Entry = std::pair<btScalar, btCollisionObject*>;
+    const RayCallback& filter;
+    btVector3 from, to;  // the whole ray
+    std::vector<Entry>& found;
+
+    RayCandidates(const RayCallback& f, const btVector3& a, const btVector3& b, std::vector<Entry>& out)
+        : filter(f), from(a), to(b), found(out)
+    {
+    }
+    void Aim(const btVector3& a, const btVector3& b)
+    {
+        const btVector3 dir = (b - a).normalized();
+        for (int i = 0; i < 3; ++i) m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        for (int i = 0; i < 3; ++i) m_signs[i] = m_rayDirectionInverse[i] < 0;
+        m_lambda_max = dir.dot(b - a);
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!filter.needsCollision(o->getBroadphaseHandle())) return true;
+        btScalar at = 1;
+        btVector3 normal;
+        if (btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, at, normal)) found.emplace_back(at, o);
+        return true;
+    }
+};
+
+// Stretches of a long ray that the broadphase is asked about in turn, as fractions of the ray.
+constexpr btScalar kRayStretchStart = 32;  // metres: a broadphase walk costs much the same for any length
+constexpr btScalar kRayStretchGrowth = 4;
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit,
@@ -583,7 +649,31 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * length);
     RayCallback ray(from, to, hitTriggers);
-    dynamics->rayTest(from, to, ray);
+    // The ray goes out in growing stretches, and the objects a stretch enters are tested nearest box
+    // first, each against the whole ray, so the hit is the one a single world ray test finds. A
+    // hit inside the stretches so far ends it: what lies beyond them cannot be nearer. A camera's
+    // long ray that meets the bus a few metres out no longer walks every mesh down the street.
+    std::vector<RayCandidates::Entry>& found = rayCandidates;
+    std::vector<const btCollisionObject*>& tested = rayTested;
+    tested.clear();
+    RayCandidates stretch(ray, from, to, found);
+    const btTransform fromFrame(btQuaternion::getIdentity(), from), toFrame(btQuaternion::getIdentity(), to);
+    for (btScalar start = 0, end = std::min<btScalar>(kRayStretchStart, length); start < length;
+         start = end, end = std::min<btScalar>(end * kRayStretchGrowth, length)) {
+        const btVector3 a = from + (to - from) * (start / length), b = from + (to - from) * (end / length);
+        found.clear();
+        stretch.Aim(a, b);
+        dynamics->getBroadphase()->rayTest(a, b, stretch);
+        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [at, object] : found) {
+            if (at > ray.m_closestHitFraction) break;
+            if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
+            tested.push_back(object);
+            btCollisionWorld::rayTestSingle(fromFrame, toFrame, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), ray);
+        }
+        if (ray.hasHit() && ray.m_closestHitFraction * length <= end) break;
+    }
     if (!ray.hasHit()) return false;
 
     PhysicsRecord* r = RecordOf(ray.m_collisionObject);

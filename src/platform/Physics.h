@@ -36,6 +36,7 @@
 #include "platform/Math.h"
 #include "platform/Scene.h"
 
+class btCollisionObject;
 class btCollisionShape;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
@@ -278,6 +279,7 @@ private:
     void FindTriggerPairs();
     void Dispatch(std::vector<TriggerEvent>& events);
     void AttachPendingVehicles();
+    void RebuildStaticTree();
 
     Scene* scene_;
     Vector3 gravity_{0, -kGravity, 0};
@@ -293,7 +295,11 @@ private:
     std::vector<ColliderRecord*> touching;
     std::vector<TriggerPair> keptPairs;
     std::vector<TriggerEvent> stepEvents;
+    // Raycast's working lists.
+    std::vector<std::pair<float, btCollisionObject*>> rayCandidates;  // where the ray enters a box, and whose
+    std::vector<const btCollisionObject*> rayTested;
     bool structureDirty = false;
+    int settledLeaves = 0;  // in Bullet's tree of things standing still, when it was last rebuilt
     std::uint64_t nextId = 1;
     std::uint64_t steps = 0;
 };

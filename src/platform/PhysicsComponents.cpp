@@ -42,6 +42,118 @@ Vector3 AbsScaleOf(const Transform& t)
 }
 
 float MaxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
+
+// Wide meshes are cut into square cells of this size on their local X and Z, or into this many a
+// side where that gives larger cells. A wheel ray or a walker then reaches one or two cells; more,
+// smaller cells cost more in Bullet's passes over every object of the world than they save.
+constexpr float kMeshCell = 128.0f;
+constexpr int kMostMeshCellsASide = 16;
+
+// A triangle mesh shape and the arrays it reads.
+struct TriangleMesh {
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+// The meshes built lately, most recent last. A scene built again (the gameplay scene at every
+// level) brings the same town meshes, and their trees are most of a mesh collider's set-up; the
+// triangles are compared in full, so only an identical mesh is shared.
+class TriangleMeshCache {
+public:
+    std::shared_ptr<TriangleMesh> Get(std::vector<float> vertices, std::vector<int> indices)
+    {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            const TriangleMesh& m = **it;
+            if (m.vertices.size() == vertices.size() && m.indices == indices &&
+                std::memcmp(m.vertices.data(), vertices.data(), vertices.size() * sizeof(float)) == 0) {
+                std::shared_ptr<TriangleMesh> hit = *it;
+                kept_.erase(it);
+                kept_.push_back(hit);
+                return hit;
+            }
+        }
+        auto m = std::make_shared<TriangleMesh>();
+        m->vertices = std::move(vertices);
+        m->indices = std::move(indices);
+        m->arrays = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(m->vertices.size() / 3), m->vertices.data(), static_cast<int>(3 * sizeof(float)));
+        m->shape = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
+        kept_.push_back(m);
+        keptTriangles_ += m->indices.size() / 3;
+        // Bounded: a run that builds many different meshes keeps only the latest.
+        while (keptTriangles_ > kKeptTriangles && kept_.size() > 1) {
+            keptTriangles_ -= kept_.front()->indices.size() / 3;
+            kept_.erase(kept_.begin());
+        }
+        return m;
+    }
+
+private:
+    static constexpr size_t kKeptTriangles = 200000;
+    std::vector<std::shared_ptr<TriangleMesh>> kept_;
+    size_t keptTriangles_ = 0;
+};
+
+// Vertices as x, y, z runs; indices three a triangle, all in range.
+std::unique_ptr<PhysicsShape> TriangleShape(std::vector<float> vertices, std::vector<int> indices)
+{
+    static TriangleMeshCache cache;
+    std::shared_ptr<TriangleMesh> mesh = cache.Get(std::move(vertices), std::move(indices));
+    btCollisionShape* shape = mesh->shape.get();
+    auto out = std::make_unique<PhysicsShape>();
+    out->shape = std::shared_ptr<btCollisionShape>(std::move(mesh), shape);
+    return out;
+}
+
+// Checked triangles (three indices each, all in range) over scaled local vertices (x, y, z runs).
+// Each triangle goes to the cell of its centre, keeping its vertices to the bit, so a ray meets
+// the same triangle at the same point whichever cell holds it.
+std::unique_ptr<PhysicsShape> MeshShape(std::vector<float> vertices, const std::vector<int>& indices)
+{
+    float lo[2] = {vertices[0], vertices[2]}, hi[2] = {lo[0], lo[1]};
+    for (size_t i = 0; i < vertices.size(); i += 3)
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], vertices[i + 2 * static_cast<size_t>(a)]);
+            hi[a] = std::max(hi[a], vertices[i + 2 * static_cast<size_t>(a)]);
+        }
+    const float cell = std::max(kMeshCell, std::max(hi[0] - lo[0], hi[1] - lo[1]) / kMostMeshCellsASide);
+    const int columns = static_cast<int>(std::ceil((hi[0] - lo[0]) / cell));
+    const int rows = static_cast<int>(std::ceil((hi[1] - lo[1]) / cell));
+    if (columns <= 2 && rows <= 2) return TriangleShape(std::move(vertices), indices);
+    auto out = std::make_unique<PhysicsShape>();
+    std::vector<std::vector<int>> byCell(static_cast<size_t>(columns * rows));
+    for (size_t t = 0; t < indices.size(); t += 3) {
+        float c[2] = {0, 0};
+        for (size_t k = 0; k < 3; ++k)
+            for (int a = 0; a < 2; ++a) c[a] += vertices[static_cast<size_t>(indices[t + k]) * 3 + 2 * static_cast<size_t>(a)] / 3;
+        const int col = std::clamp(static_cast<int>((c[0] - lo[0]) / cell), 0, columns - 1);
+        const int row = std::clamp(static_cast<int>((c[1] - lo[1]) / cell), 0, rows - 1);
+        byCell[static_cast<size_t>(row * columns + col)].push_back(static_cast<int>(t));
+    }
+    std::vector<int> local(vertices.size() / 3, -1);
+    for (const std::vector<int>& triangles : byCell) {
+        if (triangles.empty()) continue;
+        std::vector<float> cellVertices;
+        std::vector<int> cellIndices;
+        for (int t : triangles)
+            for (int k = 0; k < 3; ++k) {
+                const auto v = static_cast<size_t>(indices[static_cast<size_t>(t + k)]);
+                if (local[v] < 0) {
+                    local[v] = static_cast<int>(cellVertices.size() / 3);
+                    cellVertices.insert(cellVertices.end(), vertices.begin() + static_cast<long>(v * 3),
+                                        vertices.begin() + static_cast<long>(v * 3 + 3));
+                }
+                cellIndices.push_back(local[v]);
+            }
+        for (int t : triangles)
+            for (int k = 0; k < 3; ++k) local[static_cast<size_t>(indices[static_cast<size_t>(t + k)])] = -1;
+        out->cells.push_back(TriangleShape(std::move(cellVertices), std::move(cellIndices)));
+    }
+    return out;
+}
 }  // namespace
 
 // --- Collider ---
@@ -145,66 +257,6 @@ std::unique_ptr<PhysicsShape> CapsuleCollider::BuildShape(const Vector3& scale) 
 
 // --- Mesh ---
 
-namespace {
-
-// A triangle mesh shape and the arrays it reads.
-struct TriangleMesh {
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> arrays;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-};
-
-// The meshes built lately, most recent last. A scene built again (the gameplay scene at every
-// level) brings the same town meshes, and their trees are most of a mesh collider's set-up; the
-// triangles are compared in full, so only an identical mesh is shared.
-class TriangleMeshCache {
-public:
-    std::shared_ptr<TriangleMesh> Get(std::vector<float> vertices, const std::vector<int>& indices)
-    {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            const TriangleMesh& m = **it;
-            if (m.vertices.size() == vertices.size() && m.indices == indices &&
-                std::memcmp(m.vertices.data(), vertices.data(), vertices.size() * sizeof(float)) == 0) {
-                std::shared_ptr<TriangleMesh> hit = *it;
-                kept_.erase(it);
-                kept_.push_back(hit);
-                return hit;
-            }
-        }
-        auto m = std::make_shared<TriangleMesh>();
-        m->vertices = std::move(vertices);
-        m->indices = indices;
-        m->arrays = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
-            static_cast<int>(m->vertices.size() / 3), m->vertices.data(), static_cast<int>(3 * sizeof(float)));
-        m->shape = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
-        kept_.push_back(m);
-        keptTriangles_ += m->indices.size() / 3;
-        // Bounded: a run that builds many different meshes keeps only the latest.
-        while (keptTriangles_ > kKeptTriangles && kept_.size() > 1) {
-            keptTriangles_ -= kept_.front()->indices.size() / 3;
-            kept_.erase(kept_.begin());
-        }
-        return m;
-    }
-
-private:
-    static constexpr size_t kKeptTriangles = 200000;
-    std::vector<std::shared_ptr<TriangleMesh>> kept_;
-    size_t keptTriangles_ = 0;
-};
-
-std::shared_ptr<btCollisionShape> SharedTriangleMesh(std::vector<float> vertices, const std::vector<int>& indices)
-{
-    static TriangleMeshCache cache;
-    std::shared_ptr<TriangleMesh> mesh = cache.Get(std::move(vertices), indices);
-    btCollisionShape* shape = mesh->shape.get();
-    return {std::move(mesh), shape};
-}
-
-}  // namespace
-
 Bounds MeshCollider::bounds() const
 {
     const Transform& t = transform();
@@ -241,9 +293,7 @@ std::unique_ptr<PhysicsShape> MeshCollider::BuildShape(const Vector3& scale) con
         if (!Finite(s.x) || !Finite(s.y) || !Finite(s.z)) return fail("a vertex is not a finite number");
         scaled.insert(scaled.end(), {s.x, s.y, s.z});
     }
-    auto out = std::make_unique<PhysicsShape>();
-    out->shape = SharedTriangleMesh(std::move(scaled), indices);
-    return out;
+    return MeshShape(std::move(scaled), indices);
 }
 
 // --- RigidBody ---

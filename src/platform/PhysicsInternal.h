@@ -25,6 +25,11 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 // same triangles share one (Bullet only reads a shape while it collides).
 struct PhysicsShape {
     std::shared_ptr<btCollisionShape> shape;
+    // A mesh spread over a wide area comes as cells instead, and shape stays empty. Each cell is a
+    // Bullet object of its own, in the same local space: the broadphase then hands a wheel ray or a
+    // walker's box the one or two cells it reaches, where a town-wide object is reached by every
+    // query and walked down its whole tree.
+    std::vector<std::unique_ptr<PhysicsShape>> cells;
 };
 
 struct Pose {
@@ -84,9 +89,16 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     std::unique_ptr<PhysicsShape> shape;
     BodyRecord* body = nullptr;  // the body whose compound holds this collider, or that carries this trigger
     int childIndex = -1;         // in that body's compound
-    // Static colliders and triggers are Bullet objects of their own. Static ones are rigid bodies
-    // of mass 0, because the vehicle's wheels treat whatever they stand on as a rigid body.
-    std::unique_ptr<btCollisionObject> object;
+    // Static colliders and triggers are Bullet objects of their own (one per cell of a wide mesh,
+    // all at the collider's pose). Static ones are rigid bodies of mass 0, because the vehicle's
+    // wheels treat whatever they stand on as a rigid body.
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    bool owns(const btCollisionObject* o) const
+    {
+        for (const auto& mine : objects)
+            if (mine.get() == o) return true;
+        return false;
+    }
     Pose pushed;
     // The transform clock and the collider's centre when pushed was last checked: a town has
     // hundreds of statics and few of them ever move, so most steps look at a stamp and go on.
@@ -129,6 +141,7 @@ struct PhysicsWorld::TriggerEvent {
 // A trigger and something solid whose boxes meet, from the broadphase's pair cache.
 struct PhysicsWorld::TriggerCandidate {
     ColliderRecord* trigger;
+    const btCollisionObject* self;  // the trigger's own object (a wide mesh has several)
     const btCollisionObject* other;
 };
 
@@ -145,25 +158,16 @@ struct ChassisSkippingRaycaster : btVehicleRaycaster {
     {
     }
 
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    bool Meets(const btCollisionObject* o) const
     {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* self;
-            bool skipWheelless;
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s, bool skip)
-                : ClosestRayResultCallback(a, b), self(s), skipWheelless(skip)
-            {
-            }
-            bool needsCollision(btBroadphaseProxy* proxy) const override
-            {
-                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || !o->hasContactResponse() || btRigidBody::upcast(o) == nullptr) return false;
-                if (!skipWheelless) return true;
-                const PhysicsRecord* r = RecordOf(o);
-                return !r || r->kind != RecordKind::Collider || static_cast<const ColliderRecord*>(r)->carriesWheels;
-            }
-        } ray(from, to, self, skipWheelless);
-        world->rayTest(from, to, ray);
+        if (o == self || !o->hasContactResponse() || btRigidBody::upcast(o) == nullptr) return false;
+        if (!skipWheelless) return true;
+        const PhysicsRecord* r = RecordOf(o);
+        return !r || r->kind != RecordKind::Collider || static_cast<const ColliderRecord*>(r)->carriesWheels;
+    }
+
+    static void* Report(const btCollisionWorld::ClosestRayResultCallback& ray, btVehicleRaycasterResult& result)
+    {
         if (!ray.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject);
         if (!body) return nullptr;
@@ -171,6 +175,23 @@ struct ChassisSkippingRaycaster : btVehicleRaycaster {
         result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
         result.m_distFraction = ray.m_closestHitFraction;
         return const_cast<btRigidBody*>(body);  // the vehicle applies friction impulses to it
+    }
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            const ChassisSkippingRaycaster& caster;
+            Callback(const btVector3& a, const btVector3& b, const ChassisSkippingRaycaster& c)
+                : ClosestRayResultCallback(a, b), caster(c)
+            {
+            }
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return caster.Meets(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            }
+        } ray(from, to, *this);
+        world->rayTest(from, to, ray);
+        return Report(ray, result);
     }
 };
 

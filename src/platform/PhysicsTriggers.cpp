@@ -31,14 +31,11 @@ bool MayMeet(const ColliderRecord& trigger, const btCollisionObject* other)
 
 // The solid colliders that really overlap one trigger (contact points, not just boxes).
 struct TriggerContacts : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self;
+    const btCollisionObject* self = nullptr;  // the trigger's object in the pair at hand
     const ColliderRecord* trigger;
     std::vector<ColliderRecord*>& found;
 
-    TriggerContacts(const btCollisionObject* s, const ColliderRecord* t, std::vector<ColliderRecord*>& out)
-        : self(s), trigger(t), found(out)
-    {
-    }
+    TriggerContacts(const ColliderRecord* t, std::vector<ColliderRecord*>& out) : trigger(t), found(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -84,12 +81,12 @@ void PhysicsWorld::FindTriggerPairs()
         PhysicsRecord* r = RecordOf(trigger);
         if (!r || r->kind != RecordKind::Collider) return;
         auto* rec = static_cast<ColliderRecord*>(r);
-        if (!rec->registered || !rec->trigger || rec->object.get() != trigger) return;
+        if (!rec->registered || !rec->trigger || !rec->owns(trigger)) return;
         const btBroadphaseProxy* self = trigger->getBroadphaseHandle();
         const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
         if (!MayMeet(*rec, other) || !TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, proxy->m_aabbMin, proxy->m_aabbMax))
             return;
-        candidates.push_back({rec, other});
+        candidates.push_back({rec, trigger, other});
     };
     for (int i = 0; i < cached.size(); ++i) {
         const auto* a = static_cast<const btCollisionObject*>(cached[i].m_pProxy0->m_clientObject);
@@ -106,10 +103,12 @@ void PhysicsWorld::FindTriggerPairs()
         ColliderRecord* trigger = candidates[first].trigger;
         size_t end = first;
         touching.clear();
-        TriggerContacts contacts(trigger->object.get(), trigger, touching);
-        for (; end < candidates.size() && candidates[end].trigger == trigger; ++end)
-            dynamics->contactPairTest(trigger->object.get(), const_cast<btCollisionObject*>(candidates[end].other),
-                                      contacts);
+        TriggerContacts contacts(trigger, touching);
+        for (; end < candidates.size() && candidates[end].trigger == trigger; ++end) {
+            contacts.self = candidates[end].self;
+            dynamics->contactPairTest(const_cast<btCollisionObject*>(candidates[end].self),
+                                      const_cast<btCollisionObject*>(candidates[end].other), contacts);
+        }
         first = end;
         std::sort(touching.begin(), touching.end(),
                   [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });

@@ -178,6 +178,7 @@ size_t Scene::RoutineCount() const
 
 void Scene::Register(Component& component)
 {
+    ++registryVersion;
     registry.push_back(&component);
     if (component.hooks & kHookUpdate) updateList.push_back(&component);
     if (component.hooks & kHookLateUpdate) lateUpdateList.push_back(&component);

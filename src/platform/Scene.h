@@ -6,9 +6,12 @@
 //   Scene            creation, lookup, destruction, systems
 //   --- Frame passes --- called by Engine::Step in the frame order, nowhere else
 //   --- Routines and scheduled calls ---
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/SceneObject.h"
@@ -54,18 +57,17 @@ public:
     template <class T>
     T* FindFirst() const  // active objects only
     {
-        for (Component* c : registry)
-            if (c && !c->pendingDestroy && c->owner->IsActiveChain())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (const TypeMatch& m : MatchesOf<T>())
+            if (!m.component->pendingDestroy && m.component->owner->IsActiveChain()) return static_cast<T*>(m.typed);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const
     {
         std::vector<T*> out;
-        for (Component* c : registry)
-            if (c && !c->pendingDestroy && (includeInactive || c->owner->IsActiveChain()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (const TypeMatch& m : MatchesOf<T>())
+            if (!m.component->pendingDestroy && (includeInactive || m.component->owner->IsActiveChain()))
+                out.push_back(static_cast<T*>(m.typed));
         return out;
     }
 
@@ -143,7 +145,32 @@ private:
     template <class Fn>
     void ForEachHookList(Fn&& fn)
     {
+        ++registryVersion;
         fn(registry), fn(updateList), fn(lateUpdateList), fn(fixedUpdateList), fn(guiList);
+    }
+    // The registry's components of one type, in registration order, kept until the registry
+    // changes: the window's front end looks up the vehicle and the map's markers every frame, and a
+    // type test of every component of a full town costs more than the rest of its frame.
+    struct TypeMatch {
+        Component* component;
+        void* typed;  // the same component as the looked-up type
+    };
+    struct TypeMatches {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<TypeMatch> list;
+    };
+    template <class T>
+    const std::vector<TypeMatch>& MatchesOf() const
+    {
+        TypeMatches& m = typeMatches[std::type_index(typeid(T))];
+        if (m.version != registryVersion) {
+            m.list.clear();
+            for (Component* c : registry)
+                if (c)
+                    if (T* t = dynamic_cast<T*>(c)) m.list.push_back({c, t});
+            m.version = registryVersion;
+        }
+        return m.list;
     }
     void QueueStart(Component& component);
     void Resume(RoutineRecord& record);
@@ -164,6 +191,8 @@ private:
     // with the registry: a frame walks only what has something to do.
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, guiList;
     bool registryHoles = false;
+    std::uint64_t registryVersion = 0;  // moves on every change of the registry
+    mutable std::unordered_map<std::type_index, TypeMatches> typeMatches;
     bool objectsDestroyed = false;
     std::vector<Handle<Component>> pendingStart;
     std::vector<Handle<SceneObject>> destroyQueue;

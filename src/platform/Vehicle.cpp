@@ -40,8 +40,68 @@ float Clamp1(float v) { return Mathf::Clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 
 
 // --- Wheel rays ---
 
+// The wheels' rays of one step all fall in a box a little larger than the vehicle: one broadphase
+// query for that box finds everything any of them can meet, and each ray then looks at those few
+// boxes only. A broadphase walk per wheel costs more than the ground it finds. The rays meet the
+// same shapes with the same arithmetic as a world ray test, so they hit the same points.
 struct VehicleController::Raycaster : ChassisSkippingRaycaster {
-    Raycaster(btDynamicsWorld* w, const btCollisionObject* chassis) : ChassisSkippingRaycaster(w, chassis, true) {}
+    struct Candidate {
+        const btCollisionObject* object;
+        btVector3 min, max;
+    };
+    btScalar reach;     // how far another wheel's ray of the same step can reach from this one's
+    bool stale = true;  // a new step: the chassis moved, and so may have anything else
+    btVector3 regionMin, regionMax;
+    std::vector<Candidate> candidates;
+
+    Raycaster(btDynamicsWorld* w, const btCollisionObject* chassis, btScalar reach_)
+        : ChassisSkippingRaycaster(w, chassis, true), reach(reach_)
+    {
+    }
+
+    void Gather(const btVector3& lo, const btVector3& hi)
+    {
+        struct Collect : btBroadphaseAabbCallback {
+            Raycaster& owner;
+            explicit Collect(Raycaster& o) : owner(o) {}
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (owner.Meets(o)) owner.candidates.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
+                return true;
+            }
+        } collect(*this);
+        const btVector3 margin(reach, reach, reach);
+        regionMin = lo - margin;
+        regionMax = hi + margin;
+        candidates.clear();
+        world->getBroadphase()->aabbTest(regionMin, regionMax, collect);
+        stale = false;
+    }
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override
+    {
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        auto inside = [&] {
+            for (int a = 0; a < 3; ++a)
+                if (lo[a] < regionMin[a] || hi[a] > regionMax[a]) return false;
+            return true;
+        };
+        if (stale || !inside()) Gather(lo, hi);
+        btCollisionWorld::ClosestRayResultCallback ray(from, to);
+        const btTransform fromFrame(btQuaternion::getIdentity(), from), toFrame(btQuaternion::getIdentity(), to);
+        for (const Candidate& c : candidates) {
+            if (ray.m_closestHitFraction == 0) break;
+            btScalar entry = 1;
+            btVector3 normal;
+            if (!btRayAabb(from, to, c.min, c.max, entry, normal)) continue;
+            btCollisionWorld::rayTestSingle(fromFrame, toFrame, const_cast<btCollisionObject*>(c.object),
+                                            c.object->getCollisionShape(), c.object->getWorldTransform(), ray);
+        }
+        return Report(ray, result);
+    }
 };
 
 // --- Lifecycle ---
@@ -110,7 +170,11 @@ void VehicleController::ClearProgrammaticInput()
 void VehicleController::Attach(btDiscreteDynamicsWorld& dynamicsWorld, btRigidBody& body)
 {
     chassis = &body;
-    raycaster = std::make_unique<Raycaster>(&dynamicsWorld, &body);
+    float span = 0;
+    for (const WheelSettings& a : settings.wheels)
+        for (const WheelSettings& b : settings.wheels) span = std::max(span, (a.position - b.position).Magnitude());
+    const float rayLength = settings.suspensionRestLength + settings.wheelRadius;
+    raycaster = std::make_unique<Raycaster>(&dynamicsWorld, &body, span + rayLength + 0.5f);
     const int count = static_cast<int>(settings.wheels.size());
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = settings.suspensionStiffness;
@@ -238,12 +302,18 @@ void VehicleController::UpdateGear(float speed, float drive, float dt)
 
 void VehicleController::PreStep(float dt)
 {
+    if (raycaster) raycaster->stale = true;
     if (!vehicle || settings.wheels.empty()) return;
     bool brakeReverses = false;
     VehicleInput in = programmatic ? programmaticInput : ReadSources(brakeReverses);
     in.throttle = Clamp1(in.throttle);
     in.brake = Mathf::Clamp01(std::isfinite(in.brake) ? in.brake : 0.0f);
     in.steer = Clamp1(in.steer);
+    if (brakeHold) {
+        in.throttle = 0;
+        in.brake = 1;
+        brakeReverses = false;  // held, the pedal never turns into reverse
+    }
 
     const float speed = ForwardSpeedKmh();
     float drive = in.throttle;
@@ -355,6 +425,7 @@ void VehicleController::Describe(nlohmann::ordered_json& out) const
     out["tiltSteering"] = useAccelerometerForSteering;
     out["wheelSteering"] = useSteeringWheelForSteering;
     out["programmatic"] = programmatic;
+    out["brakeHold"] = brakeHold;
 }
 
 // --- Building a bus object ---

@@ -71,6 +71,9 @@ public:
     bool useSteeringWheelForSteering = false;
     float tiltSensitivity = 2.5f;     // accelerometer x of 0.4 is full lock
     float steerSpeedDegPerSec = 90;   // how fast the wheels follow the steering input
+    // Set by the game while something must keep the vehicle standing (a bus's door interlock):
+    // whatever the pedals or a driver ask, it stands on its brakes and drives nothing.
+    bool brakeHold = false;
 
     VehicleController() = default;
     explicit VehicleController(VehicleSettings s);

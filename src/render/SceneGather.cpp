@@ -115,28 +115,33 @@ int SceneGather::TextureId(const std::string& name)
     return id;
 }
 
+int SceneGather::BatchFor(std::uint32_t key)
+{
+    auto [it, inserted] = batchByKey.try_emplace(key, static_cast<int>(batchList.size()));
+    if (inserted) {
+        Batch b;
+        b.mesh = static_cast<int>(key & 0xffu);
+        b.texture = static_cast<int>(key >> 8 & 0xffu);
+        b.castShadows = (key >> 16 & 1u) != 0;
+        b.transparent = (key >> 17 & 1u) != 0;
+        batchList.push_back(std::move(b));
+    }
+    return it->second;
+}
+
 void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at)
 {
     const glm::vec3 size = at.scale * mesh.size.glm();
     const glm::mat3 r = glm::mat3_cast(at.rotation);
     const glm::vec3 t = at.position + r * (at.scale * mesh.offset.glm());
-    const int meshId = MeshId(mesh.primitive,
-                              mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f,
-                              DetailFor(mesh.primitive, size, t, detailEye));
+    const float aspect = mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f;
+    const int meshId = MeshId(mesh.primitive, aspect, DetailFor(mesh.primitive, size, t, detailEye));
     const int texture = TextureId(mesh.texture);
     const bool transparent = mesh.color.a < 0.999f;
-    const std::uint32_t key = static_cast<std::uint32_t>(meshId) | static_cast<std::uint32_t>(texture) << 8 |
-                              (mesh.castShadows ? 1u : 0u) << 16 | (transparent ? 1u : 0u) << 17;
-    auto [it, inserted] = batchByKey.try_emplace(key, static_cast<int>(batchList.size()));
-    if (inserted) {
-        Batch b;
-        b.mesh = meshId;
-        b.texture = texture;
-        b.castShadows = mesh.castShadows;
-        b.transparent = transparent;
-        batchList.push_back(std::move(b));
-    }
-    Batch& batch = batchList[static_cast<size_t>(it->second)];
+    const std::uint32_t keyRest =
+        static_cast<std::uint32_t>(texture) << 8 | (mesh.castShadows ? 1u : 0u) << 16 | (transparent ? 1u : 0u) << 17;
+    const int batchIndex = BatchFor(static_cast<std::uint32_t>(meshId) | keyRest);
+    Batch& batch = batchList[static_cast<size_t>(batchIndex)];
 
     Instance inst;
     inst.model = glm::mat4(glm::vec4(r[0] * size.x, 0), glm::vec4(r[1] * size.y, 0), glm::vec4(r[2] * size.z, 0),
@@ -146,6 +151,15 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     batch.instances.push_back(inst);
     batch.sources.push_back(&mesh);
     ++instances;
+
+    if (recording) {
+        recording->meshes.push_back({&mesh, mesh.primitive, mesh.color, mesh.size, mesh.offset, mesh.textureTiling,
+                                     mesh.castShadows, mesh.unlit, mesh.texture});
+        if (mesh.primitive == Primitive::Box || mesh.primitive == Primitive::Plane)
+            recordingFixed.push_back({batchIndex, inst, &mesh});
+        else
+            recording->rounds.push_back({recording->meshes.size() - 1, size, t, keyRest, mesh.primitive, aspect, inst});
+    }
 }
 
 void SceneGather::AddLight(const engine::Light& light, const WorldPlacement& at)
@@ -162,6 +176,145 @@ void SceneGather::AddLight(const engine::Light& light, const WorldPlacement& at)
         l.cosInner = std::cos(half * 0.8f);
     }
     lightList.push_back(l);
+}
+
+// --- Still subtrees ---
+
+namespace {
+// Only the top of the hierarchy is looked up: groups of scenery sit there, and a lookup for every
+// object would cost what it saves.
+constexpr int kStillDepth = 2;
+constexpr std::uint32_t kMaxBackoff = 512;  // gathers between tries on a subtree that keeps changing
+constexpr std::uint64_t kSweepEvery = 1024;
+}  // namespace
+
+bool SceneGather::MeshSnapshot::Matches(const engine::MeshRenderer& m) const
+{
+    return m.primitive == primitive && m.color == color && m.size == size && m.offset == offset &&
+           m.textureTiling == tiling && m.castShadows == castShadows && m.unlit == unlit && m.texture == texture;
+}
+
+bool SceneGather::StillValid(const Still& still, engine::SceneObject& root, const WorldPlacement& parent)
+{
+    if (parent.position != still.parent.position || parent.rotation != still.parent.rotation ||
+        parent.scale != still.parent.scale)
+        return false;
+    size_t objectIndex = 0, componentIndex = 0;
+    checkStack.clear();
+    checkStack.push_back(&root);
+    while (!checkStack.empty()) {
+        const engine::SceneObject* x = checkStack.back();
+        checkStack.pop_back();
+        if (objectIndex >= still.objects.size()) return false;  // a child was added
+        const StillObject& e = still.objects[objectIndex++];
+        if (e.object != x || x->activeInHierarchy() != e.active) return false;
+        if (!e.active) continue;
+        if (x->transform.ChangedSince(still.takenAt)) return false;
+        const auto& components = x->Components();
+        if (components.size() != e.components) return false;
+        for (const auto& c : components) {
+            // The type too: a removed component's memory may hold a new one of another kind.
+            if (still.components[componentIndex] != c.get() || still.componentTypes[componentIndex] != &typeid(*c) ||
+                still.componentsEnabled[componentIndex] != c->enabled())
+                return false;
+            ++componentIndex;
+        }
+        const auto& kids = x->transform.Children();
+        if (kids.size() != e.children) return false;
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) checkStack.push_back(&(*it)->object());
+    }
+    if (objectIndex != still.objects.size()) return false;
+    // Every mesh below is one of the live components just compared, so it may be read.
+    for (const MeshSnapshot& m : still.meshes)
+        if (!m.Matches(*m.mesh)) return false;
+    return true;
+}
+
+void SceneGather::HandOut(Still& still)
+{
+    for (const StillRun& run : still.runs) {
+        Batch& b = batchList[static_cast<size_t>(run.batch)];
+        const auto first = static_cast<std::ptrdiff_t>(run.first), last = static_cast<std::ptrdiff_t>(run.first + run.count);
+        b.instances.insert(b.instances.end(), still.fixed.begin() + first, still.fixed.begin() + last);
+        b.sources.insert(b.sources.end(), still.fixedSources.begin() + first, still.fixedSources.begin() + last);
+    }
+    instances += static_cast<int>(still.fixed.size());
+    for (const StillRound& round : still.rounds) {
+        const int meshId = MeshId(round.primitive, round.aspect, DetailFor(round.primitive, round.size, round.centre, detailEye));
+        Batch& b = batchList[static_cast<size_t>(BatchFor(static_cast<std::uint32_t>(meshId) | round.keyRest))];
+        b.instances.push_back(round.instance);
+        b.sources.push_back(still.meshes[round.snapshot].mesh);
+    }
+    instances += static_cast<int>(still.rounds.size());
+    stillInstances += static_cast<int>(still.fixed.size() + still.rounds.size());
+    for (const auto& [light, at] : still.lightsAt) AddLight(*light, at);
+    texts.insert(texts.end(), still.textsAt.begin(), still.textsAt.end());
+}
+
+void SceneGather::BeginRecording(Still& still, const WorldPlacement& parent)
+{
+    still.recorded = false;
+    still.takenAt = engine::Transform::Clock();
+    still.parent = parent;
+    still.objects.clear();
+    still.components.clear();
+    still.componentTypes.clear();
+    still.componentsEnabled.clear();
+    still.meshes.clear();
+    still.fixed.clear();
+    still.fixedSources.clear();
+    still.runs.clear();
+    still.rounds.clear();
+    still.lightsAt.clear();
+    still.textsAt.clear();
+    recordingFixed.clear();
+    recording = &still;
+    recordingFailed = false;
+}
+
+void SceneGather::RecordObject(const engine::SceneObject& o)
+{
+    const bool active = o.activeInHierarchy();
+    Still& still = *recording;
+    if (!active) {
+        still.objects.push_back({&o, false, 0, 0});
+        return;
+    }
+    still.objects.push_back({&o, true, static_cast<std::uint32_t>(o.Components().size()),
+                             static_cast<std::uint32_t>(o.transform.childCount())});
+    for (const auto& c : o.Components()) {
+        still.components.push_back(c.get());
+        still.componentTypes.push_back(&typeid(*c));
+        still.componentsEnabled.push_back(c->enabled());
+        // Anything that moves or draws itself, or that the front end must call, changes on its own.
+        if (KindOf(*c) & ~static_cast<std::uint16_t>(kMesh | kLight | kText)) recordingFailed = true;
+    }
+}
+
+void SceneGather::EndRecording()
+{
+    Still& still = *recording;
+    recording = nullptr;
+    if (recordingFailed) {
+        still.objects.clear();
+        still.meshes.clear();
+        still.rounds.clear();
+        still.lightsAt.clear();
+        still.textsAt.clear();
+        still.retryAt = gathers + still.backoff;
+        still.backoff = std::min(still.backoff * 2, kMaxBackoff);
+        return;
+    }
+    // Runs of one batch each, in walk order within a batch, as a full walk would have added them.
+    std::stable_sort(recordingFixed.begin(), recordingFixed.end(),
+                     [](const PendingFixed& a, const PendingFixed& b) { return a.batch < b.batch; });
+    for (const PendingFixed& f : recordingFixed) {
+        if (still.runs.empty() || still.runs.back().batch != f.batch) still.runs.push_back({f.batch, still.fixed.size(), 0});
+        ++still.runs.back().count;
+        still.fixed.push_back(f.instance);
+        still.fixedSources.push_back(f.source);
+    }
+    still.recorded = true;
 }
 
 void SceneGather::AddWheels(const engine::VehicleController& v)
@@ -207,6 +360,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         b.sources.clear();
     }
     instances = 0;
+    stillInstances = 0;
     lightList.clear();
     camera = nullptr;
     environment = nullptr;
@@ -218,16 +372,48 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
     const engine::Camera* anyCamera = nullptr;
     WorldPlacement anyCameraAt;
 
+    ++gathers;
+    if (stillScene != &scene || gathers % kSweepEvery == 0) {
+        // Objects of another scene, or long gone, may share an address with new ones.
+        if (stillScene != &scene) stills.clear();
+        std::erase_if(stills, [this](const auto& entry) { return entry.second.seenAt + kSweepEvery < gathers; });
+        stillScene = &scene;
+    }
+    recording = nullptr;
+
     const float now = static_cast<float>(engine::Time::now);
     const auto roots = scene.Roots();
     stack.clear();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, WorldPlacement{}, nullptr});
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, WorldPlacement{}, nullptr, 0});
 
     while (!stack.empty()) {
         const Pending p = stack.back();
         stack.pop_back();
+        if (!p.object) {
+            EndRecording();
+            continue;
+        }
         engine::SceneObject& o = *p.object;
+        if (recording) RecordObject(o);
         if (!o.activeInHierarchy()) continue;
+        if (!recording && p.depth <= kStillDepth && !p.animator) {
+            Still& still = stills[&o];
+            still.seenAt = gathers;
+            if (still.recorded) {
+                if (StillValid(still, o, p.parent)) {
+                    HandOut(still);
+                    continue;
+                }
+                // Changed: walked afresh, and recorded again in a while if it keeps still.
+                still.recorded = false;
+                still.retryAt = gathers + still.backoff;
+                still.backoff = std::min(still.backoff * 2, kMaxBackoff);
+            } else if (gathers >= still.retryAt) {
+                BeginRecording(still, p.parent);
+                RecordObject(o);
+                stack.push_back({nullptr, WorldPlacement{}, nullptr, 0});
+            }
+        }
 
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
@@ -274,10 +460,16 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
                 if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
         if (hasLight)
             for (const auto& c : o.Components())
-                if ((KindOf(*c) & kLight) && c->enabled()) AddLight(static_cast<const engine::Light&>(*c), at);
+                if ((KindOf(*c) & kLight) && c->enabled()) {
+                    AddLight(static_cast<const engine::Light&>(*c), at);
+                    if (recording) recording->lightsAt.push_back({static_cast<const engine::Light*>(c.get()), at});
+                }
         if (hasText)
             for (const auto& c : o.Components())
-                if ((KindOf(*c) & kText) && c->enabled()) texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});
+                if ((KindOf(*c) & kText) && c->enabled()) {
+                    texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});
+                    if (recording) recording->textsAt.push_back(texts.back());
+                }
         if (cam) {
             if (!camera && o.CompareTag("MainCamera")) {
                 camera = cam;
@@ -290,7 +482,7 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         }
 
         const auto& kids = tf.Children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->object(), at, animator});
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({&(*it)->object(), at, animator, p.depth + 1});
     }
 
     if (!camera && anyCamera) {

@@ -6,6 +6,11 @@
 // The walk computes world placement top down with the same rules as Transform (position, rotation,
 // lossy scale), which is far cheaper than asking every Transform to walk up its own parent chain.
 // Everything it fills is reused from frame to frame: a steady scene allocates nothing here.
+//
+// Still subtrees (near the top of the hierarchy, holding only meshes, lights and words, none of them
+// written since they were seen) are not walked again: what they gave is kept and handed out again
+// after a check that nothing in them moved, was switched, added, removed or repainted. A town's
+// thousands of static boxes then cost a comparison each instead of a placement and a batch lookup.
 #include <cstdint>
 #include <string>
 #include <typeinfo>
@@ -84,6 +89,7 @@ public:
     const std::vector<Batch>& batches() const { return batchList; }
     const std::vector<LightInstance>& lights() const { return lightList; }
     int instanceCount() const { return instances; }
+    int stillInstanceCount() const { return stillInstances; }  // of those, kept from still subtrees
     // The model matrix an active MeshRenderer was drawn with this frame; none if it was not drawn.
     const glm::mat4* ModelOf(const engine::MeshRenderer& renderer) const;
 
@@ -117,14 +123,82 @@ private:
     std::uint16_t KindOf(const engine::Component& component);
     void AddLight(const engine::Light& light, const WorldPlacement& at);
     void AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at);
+    int BatchFor(std::uint32_t key);  // mesh id, texture id << 8, casts shadows << 16, transparent << 17
     int TextureId(const std::string& name);
 
     struct Pending {
-        engine::SceneObject* object;
+        engine::SceneObject* object;  // null: the end of the still subtree being recorded
         WorldPlacement parent;
         const engine::Animator* animator;
+        int depth;
     };
     std::vector<Pending> stack;
+
+    // --- Still subtrees ---
+    // What a mesh was drawn from: a change to any of it is a repaint.
+    struct MeshSnapshot {
+        const engine::MeshRenderer* mesh;
+        engine::Primitive primitive;
+        engine::Color color;
+        engine::Vector3 size, offset;
+        engine::Vector2 tiling;
+        bool castShadows, unlit;
+        std::string texture;
+        bool Matches(const engine::MeshRenderer& m) const;
+    };
+    struct StillObject {
+        const engine::SceneObject* object;
+        bool active;
+        std::uint32_t components, children;  // how many
+    };
+    struct StillRound {  // a round mesh: its level of detail follows the camera
+        size_t snapshot;
+        glm::vec3 size, centre;
+        std::uint32_t keyRest;  // the batch key without the mesh id
+        engine::Primitive primitive;
+        float aspect;
+        Instance instance;
+    };
+    struct StillRun {  // consecutive instances of one batch
+        int batch;
+        size_t first, count;
+    };
+    struct Still {
+        bool recorded = false;
+        std::uint64_t takenAt = 0;  // the transforms' clock when recorded
+        WorldPlacement parent;      // where the subtree's parent stood
+        std::uint64_t retryAt = 0;  // the gather from which recording may be tried again
+        std::uint32_t backoff = 1;
+        std::uint64_t seenAt = 0;
+        std::vector<StillObject> objects;  // depth first, as the walk meets them
+        std::vector<const engine::Component*> components;
+        std::vector<const std::type_info*> componentTypes;
+        std::vector<bool> componentsEnabled;
+        std::vector<MeshSnapshot> meshes;
+        std::vector<Instance> fixed;  // boxes and planes, grouped by batch in runs
+        std::vector<const engine::MeshRenderer*> fixedSources;
+        std::vector<StillRun> runs;
+        std::vector<StillRound> rounds;
+        std::vector<std::pair<const engine::Light*, WorldPlacement>> lightsAt;
+        std::vector<TextItem> textsAt;
+    };
+    bool StillValid(const Still& still, engine::SceneObject& root, const WorldPlacement& parent);
+    void HandOut(Still& still);
+    void BeginRecording(Still& still, const WorldPlacement& parent);
+    void RecordObject(const engine::SceneObject& o);
+    void EndRecording();
+    std::vector<const engine::SceneObject*> checkStack;
+    std::unordered_map<const engine::SceneObject*, Still> stills;
+    const engine::Scene* stillScene = nullptr;
+    std::uint64_t gathers = 0;
+    Still* recording = nullptr;   // the still subtree being recorded during this walk
+    bool recordingFailed = false;  // it holds something that changes on its own
+    struct PendingFixed {
+        int batch;
+        Instance instance;
+        const engine::MeshRenderer* source;
+    };
+    std::vector<PendingFixed> recordingFixed;
     // Where the camera stood last frame: the levels of detail are chosen while the walk has not
     // reached this frame's camera yet, and a frame's lag does not show.
     glm::vec3 detailEye{0};
@@ -134,7 +208,7 @@ private:
     std::unordered_map<const std::type_info*, std::uint16_t> kinds;
     std::unordered_map<std::string, int> textureIds;
     std::vector<std::string> unknownTexturesLogged;
-    int instances = 0;
+    int instances = 0, stillInstances = 0;
 };
 
 // The view matrix of a camera placed at `at` (its scale is ignored). The world is left-handed and

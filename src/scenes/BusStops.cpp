@@ -53,8 +53,8 @@ void DrawStop(engine::Scene& scene, SceneObject& stop, SceneObject& marker, cons
     for (float end : {-1.0f, 1.0f})
         Paint(stop, {kLineWidth, 1, kLaneWidth}, kBayLine, {end * look.length * 0.5f, ground + 0.025f, bayZ});
 
-    // The sign at the kerb, at the bay's front end.
-    const float signX = look.length * 0.5f - 1.0f, signZ = kerb + 0.8f;
+    // The sign at the kerb, at the bay's front end, where the front door stops.
+    const float signX = -look.length * 0.5f + 1.0f, signZ = kerb + 0.8f;
     AddMesh(stop, Primitive::Cylinder, {0.12f, 3.0f, 0.12f}, kSteel, {signX, ground + 1.5f, signZ});
     AddMesh(stop, Primitive::Cylinder, {0.9f, 0.08f, 0.9f}, look.color, {signX, ground + 3.0f, signZ})
         .unlit = true;
@@ -74,7 +74,7 @@ void DrawStop(engine::Scene& scene, SceneObject& stop, SceneObject& marker, cons
 
     if (!look.shelter) return;
     // The shelter: roof, glass back and ends, a bench; behind the kerb at the bay's rear half.
-    SceneObject& shelter = AddPart(scene, stop, "Shelter", {-look.length * 0.25f, ground, kerb + 1.7f});
+    SceneObject& shelter = AddPart(scene, stop, "Shelter", {look.length * 0.25f, ground, kerb + 1.7f});
     const float w = 4.0f, d = 1.5f, h = 2.5f;
     AddMesh(shelter, Primitive::Box, {w + 0.3f, 0.12f, d + 0.3f}, look.color, {0, h, 0});
     AddMesh(shelter, Primitive::Box, {w, h - 0.2f, 0.05f}, kShelterGlass, {0, (h - 0.2f) * 0.5f + 0.1f, d * 0.5f})

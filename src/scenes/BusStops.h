@@ -2,7 +2,8 @@
 // How a stop looks: a kerb-side bay painted on the road, the stop sign on its post, a shelter with
 // a bench at the pickup, and a column of light over the bay that reads from across the town.
 // Drawn in the stop trigger's own frame: origin on the road's centre line at the bay's middle,
-// +Z towards the kerb and the plaza behind it, +X along the road.
+// +Z towards the kerb and the plaza behind it, +X along the road against the bay's traffic (a bus
+// in the bay drives towards -X, so the front end is at -X).
 #include <string>
 
 #include "platform/Color.h"

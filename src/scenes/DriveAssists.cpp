@@ -1,5 +1,6 @@
 #include "scenes/DriveAssists.h"
 
+#include "gameplay/BusDoors.h"
 #include "gameplay/BusLights.h"
 #include "gameplay/BusRecovery.h"
 #include "gameplay/CameraViews.h"
@@ -21,8 +22,9 @@ engine::Image& Lamp(SceneObject& parent, std::string name, Vector2 at, engine::I
 
 void BuildDashboard(engine::Scene& scene, SceneObject& controls)
 {
-    // Above the speedometer, which stays up in the driver's seat too.
-    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 136}, {520, 120}, kBottom);
+    // Where the speedometer stands in the other views (it is hidden in this one), low on the
+    // screen: the road ahead and the stop coming up show through the windscreen above it.
+    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 16}, {520, 120}, kBottom);
     MakeImage(dash, "Panel", {0, 0}, {520, 120}, Color::Hex(0x15191e, 0.9f), kCenter,
               engine::Image::Shape::RoundedRectangle);
     auto& board = dash.AddComponent<Dashboard>();
@@ -54,6 +56,12 @@ void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
     notice.bold = true;
     notice.object().SetActive(false);
     for (BusRecovery* recovery : scene.FindAll<BusRecovery>(true)) recovery->notice = &notice;
+    // Below the recover line: a bus held by its doors is never offered a recovery, but the two
+    // must not sit on each other if a notice is still fading.
+    engine::Text& doorNotice = MakeText(controls, "DoorNotice", "", {0, -200}, {700, 50}, 30, palette::kPrimary, kTop);
+    doorNotice.bold = true;
+    doorNotice.object().SetActive(false);
+    for (BusDoors* doors : scene.FindAll<BusDoors>(true)) doors->notice = &doorNotice;
 
     engine::Handle<CameraViews> views;
     if (engine::SceneObject* cam = scene.Find("Main Camera")) views = cam->GetComponent<CameraViews>();

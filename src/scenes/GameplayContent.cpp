@@ -49,6 +49,10 @@ namespace {
 constexpr float kRoadHalf = 6.0f;
 constexpr float kStopLength = 14.0f;        // along the road
 constexpr float kStopHeight = 4.0f;
+// The trigger is a slab across the road at the bay's front end, not the whole stop: reaching it
+// holds the bus where it stands, so the bus stops with its nose at the sign and its body in the
+// bay, instead of at the bay's mouth with its body still out on the road behind.
+constexpr float kStopEntryDepth = 1.5f;
 constexpr float kPassengerWalkSpeed = 4.0f; // m/s: brisk, so boarding takes seconds, not a minute
 constexpr float kBoardingReach = 0.9f;
 
@@ -146,7 +150,8 @@ SceneObject& BuildStop(engine::Scene& scene, SceneObject& level, const char* nam
     stop.transform.SetPositionAndRotation(v.center, facing);
     stop.tag = name;
     stop.AddComponent<StopSign>().stopName = plaza.name;
-    auto& trigger = stop.AddComponent<engine::BoxCollider>(v.size);
+    auto& trigger = stop.AddComponent<engine::BoxCollider>(Vector3(kStopEntryDepth, v.size.y, v.size.z),
+                                                           Vector3(-(kStopLength - kStopEntryDepth) * 0.5f, 0, 0));
     trigger.isTrigger = true;
     DrawStop(scene, furniture, stop, {color, kStopLength, kRoadHalf, kStopHeight, shelter, plaza.name});
     return stop;

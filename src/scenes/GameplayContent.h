@@ -29,7 +29,8 @@ engine::SceneObject& BuildBus(engine::Scene& scene, engine::SceneObject& parent,
 engine::SceneObject& BuildLevel(engine::Scene& scene, engine::SceneObject& parent, const LevelRecord& record,
                                 const TownLayout& town, int number);
 
-// Where a stop's trigger sits: on the road in front of the plaza, across both lanes.
+// Where a stop stands: on the road in front of the plaza, across both lanes; its trigger is the
+// front end of this stretch, the way the bus drives.
 struct StopVolume {
     engine::Vector3 center;
     engine::Vector3 size;

@@ -35,6 +35,9 @@ constexpr float kLookAhead = 1.4f;      // metres: someone closer in front slows
 constexpr float kShoulder = 0.55f;      // sideways reach of "in front"
 constexpr float kPersonal = 0.6f;       // closer than this, people push apart
 constexpr float kBusMargin = 0.6f;      // kept off the bus's sides
+constexpr float kPassengerRoom = 0.8f;  // centre to centre, passing someone standing
+constexpr float kPassengerLook = 2.5f;  // metres ahead a standing passenger is stepped round
+constexpr float kStepOut = 0.7f;        // beyond the walk band, towards the kerb, to get round one
 constexpr float kEscapeSpeed = 4.0f;    // m/s, a quick jump out of the way of a bus on the pavement
 constexpr float kKerbHold = 0.4f;       // wait this far back from the roadway
 constexpr float kTurnRate = 8.0f;       // of the figure's heading towards where it goes, per second
@@ -195,6 +198,7 @@ void Pedestrians::OnUpdate()
     if (dt <= 0 || walkers.empty()) return;  // a frozen game freezes the town too
     ++frameCount;
     ReadBus(dt);
+    ReadPassengers();
     BuildGrid();
     const float near2 = nearDistance * nearDistance;
     const int every = std::max(1, farThinkEvery);
@@ -263,6 +267,24 @@ float Pedestrians::Busyness(const Vector3& p) const
 bool Pedestrians::CrossingOccupied(int crossing) const
 {
     return crossing >= 0 && crossing < static_cast<int>(onCrossing.size()) && onCrossing[static_cast<size_t>(crossing)] > 0;
+}
+
+void Pedestrians::ReadPassengers()
+{
+    // The level is up by the first frame; its passengers only ever leave (they board).
+    if (frameCount == 1)
+        for (engine::SceneObject* p : scene().FindAllWithTag("Passenger")) passengers.emplace_back(p);
+    passengerAt.clear();
+    for (const engine::Handle<engine::SceneObject>& h : passengers)
+        if (const engine::SceneObject* p = h.Get(); p && p->activeInHierarchy()) passengerAt.push_back(Flat(p->transform.position()));
+    passengersReach = -1;
+    if (passengerAt.empty()) return;
+    Vector3 sum;
+    for (const Vector3& p : passengerAt) sum = sum + p;
+    passengersCenter = sum * (1.0f / static_cast<float>(passengerAt.size()));
+    passengersReach = 0;
+    for (const Vector3& p : passengerAt) passengersReach = std::max(passengersReach, Flat(p - passengersCenter).Magnitude());
+    passengersReach += kPassengerLook + kPassengerRoom;
 }
 
 void Pedestrians::ReadBus(float dt)
@@ -351,6 +373,25 @@ void Pedestrians::Think(size_t index)
             }
         }
 
+    // Passengers waiting for the bus (or walking to it) stand their ground: a walker keeps a
+    // body's room from each one alongside or ahead, on the side it is already on, stepping out
+    // towards the kerb if need be, and stops short where there is no way by. Between the bounds
+    // (lat, as the pavement measures it), never traded against the nudges of the crowd.
+    float lowest = -1e9f, highest = 1e9f;
+    bool passing = false, noWay = false;
+    if (w.stage == Stage::Walking && passengersReach > 0 &&
+        Flat(p - passengersCenter).SqrMagnitude() < passengersReach * passengersReach)
+        for (const Vector3& o : passengerAt) {
+            const Vector3 rel = o - p;
+            const float ahead = Vector3::Dot(rel, fwd), side = Vector3::Dot(rel, right);
+            if (ahead < -kPassengerRoom || ahead > kPassengerLook || std::abs(side) > kPassengerRoom * 1.5f) continue;
+            passing = true;
+            const float at = w.lat + static_cast<float>(w.dir) * side;  // the passenger's lat
+            if (at >= w.lat) highest = std::min(highest, at - kPassengerRoom);
+            else lowest = std::max(lowest, at + kPassengerRoom);
+            if (ahead > 0 && ahead < kPersonal + 0.3f && std::abs(side) < kPersonal) noWay = true;
+        }
+
     if (bus.present && Flat(p - bus.center).SqrMagnitude() < bus.reach * bus.reach) {
         float lx, lz;
         const float d = BusDistance(p + fwd * 0.6f, bus.center, bus.axisX, bus.axisZ, bus.halfX, bus.halfZ, lx, lz);
@@ -363,6 +404,14 @@ void Pedestrians::Think(size_t index)
     const WalkNetwork& net = Network();
     if (w.stage == Stage::Walking) {
         w.latGoal = std::clamp(w.latPreferred + static_cast<float>(w.dir) * sideways, -net.halfBand, net.halfBand);
+        if (passing) {
+            // The kerb side of the pavement is free for a step out; the far side may be a wall.
+            const float kerbSide = -net.halfBand - kStepOut;
+            const float lo = std::max(lowest, kerbSide), hi = std::min(highest, net.halfBand);
+            if (lo <= hi) w.latGoal = std::clamp(w.latGoal, lo, hi);
+            // Not yet out of the way, or no way by: wait rather than walk into them.
+            if (lo > hi || (noWay && (w.lat < lo - 0.05f || w.lat > hi + 0.05f))) speedGoal = std::min(speedGoal, 0.0f);
+        }
     } else {
         const Crossing& c = net.crossings[static_cast<size_t>(w.crossing)];
         // Back on the crossing's middle line for the last steps: it leads onto the far kerb.
@@ -397,18 +446,16 @@ const TrafficSim* Pedestrians::Traffic() const
 }
 
 namespace {
-// Whether a box moving along the road (centre, unit heading, speed, half length) is on the
-// crossing's stripes, nose to them, or would reach them before a walker stepping off now is
-// well across.
-// A vehicle standing at a red light, off the stripes, is waiting for the walkers, not in their way.
-bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength, bool heldAtRed = false)
+// Whether the bus (centre, velocity, half length) is on the crossing's stripes, nose to them, or
+// would reach them before a walker stepping off now is well across: nobody knows where its
+// driver is going, so walkers give it a wide berth.
+bool Blocks(const Crossing& c, const Vector3& center, const Vector3& velocity, float halfLength)
 {
     const Vector3 roadDir = RightOf(c.across);
     const Vector3 rel = Flat(center - c.center);
     if (std::abs(Vector3::Dot(rel, c.across)) > c.roadHalfWidth + 3) return false;  // on another road
     const float along = Vector3::Dot(rel, roadDir);
     const float gap = std::abs(along) - halfLength - c.halfWidth;
-    if (heldAtRed && gap > 0.2f && velocity.SqrMagnitude() < 0.25f) return false;
     if (gap < 1.5f) return true;
     const float closing = -Vector3::Dot(velocity, roadDir) * (along >= 0 ? 1.0f : -1.0f);
     return closing > 0.5f && gap / closing < 7.0f;
@@ -426,9 +473,8 @@ bool Pedestrians::RoadClear(int id, float crossingSeconds) const
     if (approach >= 0 && (sim->Light(approach) != LightColor::Red ||
                           sim->network().UntilChange(approach, sim->time()) < crossingSeconds + 1))
         return false;
-    for (const TrafficVehicle& v : sim->vehicles())
-        if (Blocks(c, v.position, v.forward * v.speed, v.length * 0.5f, approach >= 0)) return false;
-    return true;
+    // Traffic that has not committed to the junction yet stops for whoever is on the zebra.
+    return !sim->CrossingBlocked(id);
 }
 
 // --- Moving ---

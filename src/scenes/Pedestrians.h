@@ -2,9 +2,10 @@
 // The town's people: figures walking the pavement loops and crossing the roads at the zebras, all
 // moved by this one behaviour in one pass a frame. They follow the walk lines kinematically (no
 // navmesh, no crowd): a walker keeps to its side of the pavement, slows behind the one ahead,
-// steps aside for people coming the other way and for the bus, and at a crossing waits at the
-// kerb until the road is clear and, at a junction with lights, until the traffic on the road is
-// held at red. Everything comes from the seed and scaled time, so a run replays.
+// steps aside for people coming the other way, for the level's passengers standing at their stop
+// and for the bus, and at a crossing waits at the kerb until no vehicle is on it or committed to
+// a way over it and, at a junction with lights, until the traffic on the road is held at red.
+// Everything comes from the seed and scaled time, so a run replays.
 //
 // Walkers far from the bus think (look at their neighbours, the bus and the road) and step only
 // every few frames, and their figures glide between those steps: none of them ever jumps.
@@ -93,6 +94,7 @@ private:
     };
 
     void Spawn(int n, std::uint64_t streamSeed);
+    void ReadPassengers();
     float Busyness(const engine::Vector3& p) const;  // 1 away from every busy place
     void ReadBus(float dt);
     void BuildGrid();
@@ -117,6 +119,12 @@ private:
     mutable const WalkNetwork* resolved = nullptr;  // network, or the game town's
     BusBox bus;
     std::vector<engine::Vector3> hotSpots;
+    // The level's passengers (tag "Passenger"), found at the first frame, and where they stand
+    // this frame with the circle round all of them: a walker outside it has none to avoid.
+    std::vector<engine::Handle<engine::SceneObject>> passengers;
+    std::vector<engine::Vector3> passengerAt;
+    engine::Vector3 passengersCenter;
+    float passengersReach = -1;
     engine::Handle<TrafficManager> traffic;
     mutable std::vector<int> crossingApproach;  // the traffic light over each crossing, or -1
     engine::Vector3 lastBusCenter;

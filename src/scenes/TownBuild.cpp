@@ -210,7 +210,7 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
 
     SolidMesh poles;
     for (const TownBox& b : layout.streetLights) poles.AddBox(b.center, b.size, b.heading);
-    poles.AttachTo(BuildStreetLights(scene, town, layout));
+    poles.AttachTo(BuildStreetLights(scene, town, layout), false);
 
     SceneObject& freeRide = scene.CreateObject("FreeRidePoint", &town);
     freeRide.transform.localPosition = layout.freeRidePosition;

@@ -40,7 +40,27 @@ const Color kPaints[] = {Color::Hex(0xb8322c), Color::Hex(0x2c5fa8), Color::Hex(
 const Color kGlass = Color::Hex(0x22303c);
 const Color kTyre = Color::Hex(0x1a1a1a);
 const Color kHeadlamp = Color::Hex(0xfff4c8);
-const Color kTailLamp = Color::Hex(0xc81e1e);
+const Color kTailLamp = Color::Hex(0x8c1414);
+const Color kBrakeLamp = Color::Hex(0xff2a1e);
+const Color kIndicatorOff = Color::Hex(0x5a4220);
+const Color kIndicatorOn = Color::Hex(0xffa21a);
+
+// Tells the manager when a bus's knock volume meets this vehicle: the same touch that counts the
+// knock on the bus's damage bar.
+class TrafficBody : public engine::Behaviour {
+public:
+    engine::Handle<TrafficManager> manager;
+    int index = -1;
+
+    void OnTriggerEnter(engine::Collider& other) override
+    {
+        for (const engine::Transform* t = &other.object().transform; t; t = t->parent())
+            if (t->object().GetComponent<Damage>()) {
+                if (TrafficManager* m = manager.Get()) m->Rammed(index);
+                return;
+            }
+    }
+};
 
 void Wheels(SceneObject& o, const TrafficVehicle& v, float radius, float axle)
 {
@@ -50,9 +70,10 @@ void Wheels(SceneObject& o, const TrafficVehicle& v, float radius, float axle)
                     {side * (v.width * 0.5f - 0.12f), radius, end * axle});
 }
 
-void Lamps(SceneObject& o, const TrafficVehicle& v, float height)
+void Lamps(SceneObject& o, const TrafficVehicle& v, float height, TrafficManager::VehicleLamps& out)
 {
     for (int side = -1; side <= 1; side += 2) {
+        const size_t k = side < 0 ? 0 : 1;
         auto& head = AddMesh(o, Primitive::Box, {0.32f, 0.16f, 0.06f}, kHeadlamp,
                              {side * (v.width * 0.5f - 0.3f), height, v.length * 0.5f + 0.02f});
         head.unlit = true;
@@ -61,11 +82,22 @@ void Lamps(SceneObject& o, const TrafficVehicle& v, float height)
                              {side * (v.width * 0.5f - 0.25f), height, -v.length * 0.5f - 0.02f});
         tail.unlit = true;
         tail.castShadows = false;
+        out.tail[k] = &tail;
+        // Indicators at the corners, wrapping round them so they read from the side too. Local +X
+        // is the vehicle's left (it faces +Z), so side -1 is its right.
+        engine::Handle<engine::MeshRenderer>* slots = side > 0 ? out.left : out.right;
+        for (int end = 0; end < 2; ++end) {
+            const float z = (end == 0 ? 1 : -1) * (v.length * 0.5f - 0.08f);
+            auto& blinker = AddMesh(o, Primitive::Box, {0.14f, 0.12f, 0.2f}, kIndicatorOff,
+                                    {side * (v.width * 0.5f - 0.05f), height, z});
+            blinker.castShadows = false;
+            slots[end] = &blinker;
+        }
     }
 }
 
 // Simple boxes, one object: far cheaper to move and draw than the player's bus.
-void Look(SceneObject& o, const TrafficVehicle& v, engine::Random& paint)
+void Look(SceneObject& o, const TrafficVehicle& v, engine::Random& paint, TrafficManager::VehicleLamps& lamps)
 {
     const Color body = kPaints[paint.Index(static_cast<int>(std::size(kPaints)))];
     switch (v.kind) {
@@ -74,7 +106,7 @@ void Look(SceneObject& o, const TrafficVehicle& v, engine::Random& paint)
         AddMesh(o, Primitive::Box, {v.width - 0.16f, 0.5f, v.length * 0.5f}, kGlass, {0, 1.2f, -0.2f});
         AddMesh(o, Primitive::Box, {v.width - 0.12f, 0.06f, v.length * 0.46f}, body, {0, 1.46f, -0.2f});
         Wheels(o, v, 0.32f, v.length * 0.32f);
-        Lamps(o, v, 0.75f);
+        Lamps(o, v, 0.75f, lamps);
         break;
     }
     case TrafficKind::Van: {
@@ -82,7 +114,7 @@ void Look(SceneObject& o, const TrafficVehicle& v, engine::Random& paint)
         AddMesh(o, Primitive::Box, {v.width, 1.1f, 0.9f}, body, {0, 0.95f, v.length * 0.5f - 0.45f});
         AddMesh(o, Primitive::Box, {v.width - 0.1f, 0.6f, 0.06f}, kGlass, {0, 1.85f, v.length * 0.5f - 0.87f});
         Wheels(o, v, 0.36f, v.length * 0.33f);
-        Lamps(o, v, 0.8f);
+        Lamps(o, v, 0.8f, lamps);
         break;
     }
     case TrafficKind::Bus: {
@@ -92,7 +124,7 @@ void Look(SceneObject& o, const TrafficVehicle& v, engine::Random& paint)
         AddMesh(o, Primitive::Box, {v.width + 0.04f, 0.85f, v.length - 1.4f}, kGlass, {0, 2.05f, -0.3f});
         AddMesh(o, Primitive::Box, {v.width - 0.1f, 1.0f, 0.06f}, kGlass, {0, 2.0f, v.length * 0.5f + 0.01f});
         Wheels(o, v, 0.5f, v.length * 0.34f);
-        Lamps(o, v, 0.9f);
+        Lamps(o, v, 0.9f, lamps);
         break;
     }
     }
@@ -108,13 +140,13 @@ const char* KindName(TrafficKind kind)
     return "Vehicle";
 }
 
-SceneObject& MakeVehicle(engine::Scene& scene, SceneObject& parent, const TrafficVehicle& v, int number,
-                         engine::Random& paint)
+SceneObject& MakeVehicle(engine::Scene& scene, TrafficManager& manager, const TrafficVehicle& v, int number,
+                         engine::Random& paint, TrafficManager::VehicleLamps& lamps)
 {
-    SceneObject& o = scene.CreateObject(std::string("Traffic") + KindName(v.kind) + std::to_string(number), &parent);
+    SceneObject& o = scene.CreateObject(std::string("Traffic") + KindName(v.kind) + std::to_string(number), &manager.object());
     o.tag = Damage::kKnockTag;
     o.transform.SetPositionAndRotation(v.position, Quaternion::LookRotation(v.forward));
-    Look(o, v, paint);
+    Look(o, v, paint, lamps);
     constexpr float kClearance = 0.25f;
     o.AddComponent<engine::BoxCollider>(Vector3(v.width, v.height - kClearance, v.length),
                                         Vector3(0, kClearance + (v.height - kClearance) * 0.5f, 0));
@@ -122,6 +154,9 @@ SceneObject& MakeVehicle(engine::Scene& scene, SceneObject& parent, const Traffi
     body.mass = v.kind == TrafficKind::Bus ? 11000.0f : v.kind == TrafficKind::Van ? 2500.0f : 1300.0f;
     body.useGravity = false;
     body.SetKinematic(true);
+    auto& touch = o.AddComponent<TrafficBody>();
+    touch.manager = &manager;
+    touch.index = number - 1;
     return o;
 }
 
@@ -164,20 +199,26 @@ void TrafficManager::Populate(int n)
     const int level = GameManager::Instance().currentLevel;
     // Each level its own traffic, the same on every run of it.
     sim_ = std::make_unique<TrafficSim>(*network, seed * 1000003ull + static_cast<std::uint64_t>(level));
+    // The level's cones, before anyone is placed: nobody starts among them.
+    std::vector<Vector3> cones;
+    for (const SceneObject* cone : s.FindAllWithTag("Hurdle")) cones.push_back(cone->transform.position());
+    sim_->SetObstacles(cones);
     std::vector<Vector3> keepClear;
     if (const Player* player = GameManager::player.Get()) keepClear.push_back(player->object().transform.position());
     sim_->Spawn(n, keepClear, clearOfBus);
     walkers = s.FindFirst<Pedestrians>();
     if (const Pedestrians* people = walkers.Get())
-        for (const Crossing& c : people->Network().crossings) sim_->AddCrossing(c.node, c.edge);
+        for (const Crossing& c : people->Network().crossings)
+            sim_->AddCrossing(c.node, c.edge, CrossingZone{c.center, c.across, c.roadHalfWidth, c.halfWidth});
 
     engine::Random paint(seed + 77);
-    SceneObject& parent = object();
+    vehicleLamps.assign(sim_->vehicles().size(), {});
     for (size_t i = 0; i < sim_->vehicles().size(); ++i)
-        bodies.emplace_back(&MakeVehicle(s, parent, sim_->vehicles()[i], static_cast<int>(i) + 1, paint));
+        bodies.emplace_back(&MakeVehicle(s, *this, sim_->vehicles()[i], static_cast<int>(i) + 1, paint, vehicleLamps[i]));
     shown.assign(network->approaches().size(), LightColor::Red);
     redLightsSeen = 0;
     ShowLights(true);
+    ShowVehicleLamps(true);
 }
 
 void TrafficManager::PushPoses()
@@ -186,6 +227,42 @@ void TrafficManager::PushPoses()
     for (size_t i = 0; i < vehicles.size() && i < bodies.size(); ++i)
         if (SceneObject* o = bodies[i].Get())
             o->transform.SetPositionAndRotation(vehicles[i].position, Quaternion::LookRotation(vehicles[i].forward));
+}
+
+void TrafficManager::Rammed(int index)
+{
+    if (sim_) sim_->Hit(index);
+}
+
+void TrafficManager::ShowVehicleLamps(bool force)
+{
+    auto paint = [](const engine::Handle<engine::MeshRenderer>& lamp, bool on) {
+        if (engine::MeshRenderer* r = lamp.Get()) {
+            r->color = on ? kIndicatorOn : kIndicatorOff;
+            r->unlit = on;
+        }
+    };
+    const auto& vehicles = sim_->vehicles();
+    for (size_t i = 0; i < vehicleLamps.size() && i < vehicles.size(); ++i) {
+        VehicleLamps& l = vehicleLamps[i];
+        const TrafficSignal signal = sim_->Signal(static_cast<int>(i));
+        if (force || signal != l.shown) {
+            l.shown = signal;
+            const bool left = signal == TrafficSignal::Left || signal == TrafficSignal::Hazard;
+            const bool right = signal == TrafficSignal::Right || signal == TrafficSignal::Hazard;
+            for (int end = 0; end < 2; ++end) {
+                paint(l.left[end], left);
+                paint(l.right[end], right);
+            }
+        }
+        // Brake lights while slowing hard or standing: a queue reads at a glance, day or night.
+        const bool braking = vehicles[i].accel < -1.0f || vehicles[i].speed < 0.3f;
+        if (force || braking != l.braking) {
+            l.braking = braking;
+            for (const auto& tail : l.tail)
+                if (engine::MeshRenderer* r = tail.Get()) r->color = braking ? kBrakeLamp : kTailLamp;
+        }
+    }
 }
 
 void TrafficManager::ShowLights(bool force)
@@ -227,6 +304,7 @@ void TrafficManager::OnUpdate()
     sim_->Step(dt);
     PushPoses();
     ShowLights(false);
+    ShowVehicleLamps(false);
 
     if (sim_->redLightsRun() != redLightsSeen) {
         redLightsSeen = sim_->redLightsRun();
@@ -266,6 +344,10 @@ void BuildLightPoles(engine::Scene& scene, SceneObject& root, const TrafficNetwo
         pole.transform.SetPositionAndRotation(ap.stopPoint + right * kPoleFromLane, Quaternion::LookRotation(-ap.direction));
         AddMesh(pole, Primitive::Cylinder, {0.16f, 3.3f, 0.16f}, Color::Hex(0x3a3d40), {0, 1.65f, 0});
         AddMesh(pole, Primitive::Box, {0.42f, 1.15f, 0.3f}, Color::Hex(0x1e2022), {0, 3.75f, 0.05f});
+        // Solid, as the street lamps are: a bus that mounts the kerb stops against it. A static
+        // box taller than any chassis, so the wheel rays need not look at it.
+        auto& solid = pole.AddComponent<engine::BoxCollider>(Vector3(0.3f, 4.3f, 0.3f), Vector3(0, 2.15f, 0));
+        solid.carriesWheels = false;
         TrafficManager::Lamps lamps;
         const float heights[3] = {4.12f, 3.75f, 3.38f};
         engine::Handle<engine::MeshRenderer>* slots[3] = {&lamps.red, &lamps.amber, &lamps.green};

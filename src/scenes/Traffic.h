@@ -5,9 +5,11 @@
 //
 // Each vehicle is one scene object: a kinematic body with one box collider, tagged
 // "CollideWithObject" so the bus's damage bar counts a knock against it, and a few boxes for its
-// look (cars, vans and other buses each their own). The vehicles are made at the first frame, when
-// the level and the bus's place are known; their number comes from the level's "traffic" field.
-// Drivers wait at a junction while someone is on a zebra crossing of a road they would drive.
+// look (cars, vans and other buses each their own) with indicators that blink for turns and, all
+// four, as hazard lights once the bus has run into it. The vehicles are made at the first frame,
+// when the level, its cones and the bus's place are known; their number comes from the level's
+// "traffic" field. Drivers wait at a junction while someone is on a zebra crossing of a road they
+// would drive, and steer round the level's cones.
 //
 // Index
 //   TrafficManager   the behaviour
@@ -42,11 +44,21 @@ public:
     };
     std::vector<Lamps> lamps;  // per approach of the network
 
+    // The lamps of one vehicle that change as it drives.
+    struct VehicleLamps {
+        engine::Handle<engine::MeshRenderer> left[2], right[2];  // indicators, front and rear
+        engine::Handle<engine::MeshRenderer> tail[2];
+        TrafficSignal shown = TrafficSignal::None;
+        bool braking = false;
+    };
+
     void OnUpdate() override;
     void Describe(nlohmann::ordered_json& out) const override;
     // Fills the town with n vehicles (replacing any), clear of the bus. The first frame calls it
     // with the count of the level being played.
     void Populate(int n);
+    // A bus touched vehicle i (its body's trigger said so): it stops with its hazards on.
+    void Rammed(int index);
 
     // None before the first frame.
     const TrafficSim* sim() const { return sim_.get(); }
@@ -58,9 +70,11 @@ private:
     int LevelCount() const;
     void PushPoses();
     void ShowLights(bool force);
+    void ShowVehicleLamps(bool force);
 
     std::unique_ptr<TrafficSim> sim_;
     std::vector<engine::Handle<engine::SceneObject>> bodies;
+    std::vector<VehicleLamps> vehicleLamps;
     engine::Handle<Pedestrians> walkers;  // whose crossings the traffic stops for
     std::vector<LightColor> shown;
     int redLightsSeen = 0;

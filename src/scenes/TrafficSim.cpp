@@ -17,14 +17,16 @@ using engine::Vector3;
 namespace {
 
 constexpr float kHardBrake = 4.5f;     // m/s^2 a driver will use rather than run an amber light
-constexpr float kMaxBrake = 9.0f;      // what the model may ask for at worst
-constexpr float kStopLineGap = 1.0f;   // a stopped vehicle's front short of the stop line
 constexpr float kLookAhead = 120;      // m of lane searched for a leader
 constexpr float kBusRange = 45;        // m of path checked for the bus
 constexpr float kTailMargin = 1.0f;    // a tail this close to the junction still holds it
 constexpr float kPassAfterSeconds = 2.5f;
 constexpr float kPassClearBehind = 70;  // m of oncoming lane that must be empty beyond the pass
 constexpr float kPassSideSpeed = 2.5f;  // m/s sideways while pulling out or back in
+constexpr float kPassMargin = 0.5f;     // m between a passing vehicle's side and the bus's
+constexpr float kKerbMargin = 0.25f;    // m a vehicle squeezing past keeps off the kerb
+constexpr float kPassBackIn = 15;       // m of lane after a pass to pull back in
+constexpr float kHeadOnReach = 25;      // m: a bus coming head on this close is made room for
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 Vector3 LeftOf(const Vector3& d) { return {-d.z, 0, d.x}; }
@@ -46,7 +48,7 @@ float IdmAcceleration(const IdmParams& p, float speed, float desiredSpeed, float
         const float g = std::max(gap, 0.01f);
         a = p.maxAccel * (free - (wanted / g) * (wanted / g));
     }
-    return std::clamp(a, -kMaxBrake, p.maxAccel);
+    return std::clamp(a, -TrafficSim::kMaxBrake, p.maxAccel);
 }
 
 IdmParams TrafficSim::ParamsFor(TrafficKind kind)
@@ -59,8 +61,7 @@ IdmParams TrafficSim::ParamsFor(TrafficKind kind)
     return {};
 }
 
-namespace {
-void Dimensions(TrafficVehicle& v)
+void TrafficSim::SizeFor(TrafficVehicle& v)
 {
     switch (v.kind) {
     case TrafficKind::Car: v.length = 4.3f, v.width = 1.8f, v.height = 1.45f; break;
@@ -68,7 +69,6 @@ void Dimensions(TrafficVehicle& v)
     case TrafficKind::Bus: v.length = 11.0f, v.width = 2.5f, v.height = 3.0f; break;
     }
 }
-}  // namespace
 
 TrafficSim::TrafficSim(const TrafficNetwork& network, std::uint64_t seed) : net(network), random(seed)
 {
@@ -81,7 +81,7 @@ int TrafficSim::Add(TrafficKind kind, int link, float s, float speed)
 {
     TrafficVehicle v;
     v.kind = kind;
-    Dimensions(v);
+    SizeFor(v);
     v.idm = ParamsFor(kind);
     v.link = link;
     v.s = s;
@@ -95,6 +95,7 @@ int TrafficSim::Add(TrafficKind kind, int link, float s, float speed)
     rank.resize(vehicles_.size());
     accel.resize(vehicles_.size());
     room.resize(vehicles_.size());
+    outOfLane.reserve(vehicles_.size());
     return static_cast<int>(vehicles_.size()) - 1;
 }
 
@@ -110,17 +111,26 @@ int TrafficSim::Spawn(int count, const std::vector<Vector3>& keepClear, float cl
         const TrafficKind kind = pick < 0.6f ? TrafficKind::Car : pick < 0.85f ? TrafficKind::Van : TrafficKind::Bus;
         TrafficVehicle probe;
         probe.kind = kind;
-        Dimensions(probe);
+        SizeFor(probe);
         const int lane = lanes[static_cast<size_t>(random.Index(static_cast<int>(lanes.size())))];
         const TrafficLink& link = net.links()[static_cast<size_t>(lane)];
-        const float s = random.Range(probe.length, link.length - probe.length);
+        float s = random.Range(probe.length, link.length - probe.length);
+        // Nobody starts among cones: moved back short of them (the draws stay the same, so the
+        // rest of the town's traffic starts where it would without them).
+        bool amongCones = false;
+        if (const Detour* d = DetourOf(lane, kind))
+            for (const Stretch& st : d->stretches)
+                if (s + probe.length > st.from - 10 && s - probe.length < st.to + 5) {
+                    s = st.from - 10 - probe.length;
+                    amongCones = s < probe.length;
+                }
         const Vector3 at = net.Sample(lane, s);
         const bool crowded = std::any_of(vehicles_.begin(), vehicles_.end(), [&](const TrafficVehicle& o) {
             return (Flat(o.position - at)).Magnitude() < (o.length + probe.length) * 0.5f + 10;
         });
         const bool inTheWay = std::any_of(keepClear.begin(), keepClear.end(),
                                           [&](const Vector3& p) { return Flat(p - at).Magnitude() < clearRadius; });
-        if (crowded || inTheWay) continue;
+        if (crowded || inTheWay || amongCones) continue;
         const int i = Add(kind, lane, s, 0);
         TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
         // Not every driver wants the same speed: queues form behind the slow ones.
@@ -148,11 +158,12 @@ int TrafficSim::ChooseNext(int lane)
 
 void TrafficSim::Enter(TrafficVehicle& v, int link)
 {
+    if (v.link == v.detourLink) v.detourLink = v.detourStretch = -1;
     v.prevLink = v.link;
     v.link = link;
     v.hint = 0;
+    // A pass ends with the lane; what is left of its swing eases out on the next link.
     v.passing = false;
-    v.sideOffset = 0;
     v.waitingFor = 0;
     const TrafficLink& l = net.links()[static_cast<size_t>(link)];
     if (l.connector) {
@@ -183,7 +194,9 @@ Vector3 TrafficSim::PointFrom(const TrafficVehicle& v, float offset, Vector3* di
     Vector3 dir;
     int hint = link == v.link ? v.hint : 0;
     Vector3 p = net.Sample(link, s, &dir, &hint);
-    if (v.sideOffset != 0) p = p + LeftOf(dir) * v.sideOffset;
+    float side = v.sideOffset;
+    if (!detours.empty()) side += DetourShift(link, v.kind, s, hint);
+    if (side != 0) p = p + LeftOf(dir) * side;
     if (direction) *direction = dir;
     return p;
 }
@@ -216,6 +229,10 @@ void TrafficSim::Step(float dt)
     CountRedLights();
     if (vehicles_.empty()) return;
     Order();
+    outOfLane.clear();
+    for (size_t i = 0; i < vehicles_.size(); ++i)
+        if ((vehicles_[i].passing && vehicles_[i].passSide > 0) || vehicles_[i].detourLink >= 0)
+            outOfLane.push_back(static_cast<int>(i));
     // Everybody plans from where everybody stood, then everybody moves: the order in which
     // vehicles are visited changes nothing but who is granted a junction first.
     for (size_t i = 0; i < vehicles_.size(); ++i) accel[i] = Plan(static_cast<int>(i), room[i]);
@@ -269,13 +286,22 @@ float TrafficSim::Plan(int i, float& roomOut)
             next = n.next[0];
         }
     }
-    // Someone passing the bus in the oncoming lane, coming this way.
+    // Someone in the oncoming lane coming this way out of theirs: passing the bus, or round
+    // cones, where this vehicle waits short of the stretch until they are through.
     if (!link.connector && link.opposite >= 0)
-        for (const TrafficVehicle& o : vehicles_)
-            if (o.passing && o.link == link.opposite) {
-                const float there = net.links()[static_cast<size_t>(link.opposite)].length - o.s;
+        for (int k : outOfLane) {
+            const TrafficVehicle& o = vehicles_[static_cast<size_t>(k)];
+            const float oppLength = links[static_cast<size_t>(link.opposite)].length;
+            if (o.passing && o.passSide > 0 && o.link == link.opposite) {
+                const float there = oppLength - o.s;
                 if (there > v.s) consider(there - v.s - (o.length * 0.5f + half), 0);
+            } else if (o.detourLink == link.opposite) {
+                const Detour* d = DetourOf(o.detourLink, o.kind);
+                const Stretch& st = d->stretches[static_cast<size_t>(o.detourStretch)];
+                const float there = oppLength - st.to;  // where it comes back into its own lane
+                if (there > v.s + half - 1) consider(there - v.s - half - kStopLineGap, 0);
             }
+        }
     float busSpeed = 0;
     const float busGap = BusAhead(v, kBusRange, busSpeed);
     const bool heldByBus = busGap < gap;
@@ -289,7 +315,9 @@ float TrafficSim::Plan(int i, float& roomOut)
         const float toNext = std::max(0.0f, link.length - v.s);
         desired = std::min(desired, std::sqrt(limit * limit + 2 * v.idm.comfortDecel * toNext));
     }
-    float a = IdmAcceleration(v.idm, v.speed, desired, gap, leaderSpeed);
+    float roundCones = v.idm.maxAccel;
+    PlanDetour(i, desired, roundCones, roomOut);
+    float a = std::min(roundCones, IdmAcceleration(v.idm, v.speed, desired, gap, leaderSpeed));
 
     // The stop line at the end of a lane, until the junction lets this vehicle in.
     if (!link.connector && v.nextLink >= 0 && !v.committed) {
@@ -299,7 +327,7 @@ float TrafficSim::Plan(int i, float& roomOut)
             const Entry entry = MayEnter(i, v.nextLink, toLine);
             if (entry == Entry::Go) {
                 v.waitingFor = 0;
-                if (toLine < brake + 5) v.committed = true;
+                if (toLine < brake + 5 && v.hazardFor <= 0) v.committed = true;
             } else {
                 IdmParams line = v.idm;
                 line.minGap = kStopLineGap;
@@ -317,11 +345,13 @@ float TrafficSim::Plan(int i, float& roomOut)
     UpdatePassing(i, heldByBus, busGap);
     if (v.passing) {
         // Out first, then along: the nose clears the bus's corner before it draws level.
-        const float out = std::clamp(v.sideOffset / net.shape().laneSpacing, 0.0f, 1.0f);
+        const float out = std::clamp(v.sideOffset / v.passSide, 0.0f, 1.0f);
         const float cap = 0.5f + 6.0f * out * out;
         if (v.speed > cap) a = std::min(a, -kHardBrake);
         else a = std::min(a, v.idm.maxAccel);
     }
+    // Just hit: an emergency stop where it is.
+    if (v.hazardFor > 0) a = -kMaxBrake;
     return a;
 }
 
@@ -329,6 +359,7 @@ void TrafficSim::Move(int i, float dt, float a, float roomAhead)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
     const auto& links = net.links();
+    v.accel = a;
     v.speed = std::max(0.0f, v.speed + a * dt);
     float ds = v.speed * dt;
     // The model keeps its gap by itself; this only stops a discrete step from closing it further.
@@ -347,12 +378,16 @@ void TrafficSim::Move(int i, float dt, float a, float roomAhead)
         Enter(v, v.nextLink);
     }
     v.stoppedFor = v.speed < 0.05f ? v.stoppedFor + dt : 0;
+    if (v.hazardFor > 0 && v.speed < 0.05f) v.hazardFor = std::max(0.0f, v.hazardFor - dt);
+    if (v.detourLink == v.link) {
+        const Stretch& st = DetourOf(v.link, v.kind)->stretches[static_cast<size_t>(v.detourStretch)];
+        if (v.s - v.length * 0.5f > st.to) v.detourLink = v.detourStretch = -1;  // through: back in lane
+    }
 
     // Pulling out or back in for a pass.
-    const float target = v.passing && v.s < v.passEnd ? net.shape().laneSpacing : 0;
-    if (v.sideOffset < target) v.sideOffset = std::min(target, v.sideOffset + kPassSideSpeed * dt);
-    else if (v.sideOffset > target) v.sideOffset = std::max(target, v.sideOffset - kPassSideSpeed * dt);
-    if (v.passing && v.s >= v.passEnd && v.sideOffset <= 0) v.passing = false;
+    const float target = v.passing && v.s < v.passEnd ? v.passSide : 0;
+    v.sideOffset = engine::Mathf::MoveTowards(v.sideOffset, target, kPassSideSpeed * dt);
+    if (v.passing && v.s >= v.passEnd && v.sideOffset == 0) v.passing = false;
 
     Vector3 dir;
     v.position = PointFrom(v, 0, &dir);
@@ -397,7 +432,10 @@ TrafficSim::Entry TrafficSim::MayEnter(int i, int connector, float toLine)
         // At amber: stop if that can be done without braking hard.
         if (light == LightColor::Amber && toLine > v.speed * v.speed / (2 * kHardBrake) + 0.5f) return Entry::Light;
     }
-    if (busJunction == c.junction) return Entry::GiveWay;
+    // The bus queued behind this vehicle waits for it, not the other way round.
+    const bool busBehind = Vector3::Dot(bus.forward, v.forward) > 0.7f &&
+                           Vector3::Dot(Flat(bus.position - v.position), v.forward) < -v.length * 0.5f;
+    if (busJunction == c.junction && !busBehind) return Entry::GiveWay;
     const int in = links[static_cast<size_t>(c.source)].edge, out = links[static_cast<size_t>(c.target)].edge;
     for (const ZebraCrossing& z : crossings)
         if (z.occupied && z.junction == c.junction && (z.edge == in || z.edge == out)) return Entry::GiveWay;
@@ -543,28 +581,74 @@ float TrafficSim::BusAhead(const TrafficVehicle& v, float range, float& busSpeed
 void TrafficSim::UpdatePassing(int i, bool heldByBus, float busGap)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
-    if (v.passing) return;
     const auto& links = net.links();
     const TrafficLink& link = links[static_cast<size_t>(v.link)];
-    if (!heldByBus || link.connector || link.opposite < 0 || v.stoppedFor < kPassAfterSeconds) return;
-    if (bus.velocity.Magnitude() > 0.3f || busGap > v.idm.minGap + 3) return;
+    if (v.passing && !(heldByBus && v.passSide < 0)) return;
+    if (!heldByBus || link.connector) return;
+    // A bus coming this way in this lane (out round cones, or lost) is made room for at once; one
+    // standing in it is waited behind a little before going round.
+    const bool headOn = Vector3::Dot(bus.forward, v.forward) < -0.5f;
+    if (headOn && busGap > kHeadOnReach) return;
+    if (!headOn && (v.stoppedFor < kPassAfterSeconds || bus.velocity.Magnitude() > 0.3f || busGap > v.idm.minGap + 3)) return;
     // The stretch the pass takes, all of it on this lane: not into a junction.
     const float passEnd = v.s + v.length * 0.5f + busGap + 2 * bus.halfLength + v.length + 6;
-    if (passEnd > link.length - 2) return;
-    const TrafficLink& oncoming = links[static_cast<size_t>(link.opposite)];
-    // In the oncoming lane's own distances: from beyond the pass's far end back to just behind us.
-    const float from = oncoming.length - passEnd - kPassClearBehind, to = oncoming.length - v.s + v.length;
-    for (const TrafficVehicle& o : vehicles_) {
-        if (&o == &v) continue;
-        float s = -1;
-        if (o.link == link.opposite) s = o.s;
-        else if (links[static_cast<size_t>(o.link)].connector && links[static_cast<size_t>(o.link)].target == link.opposite)
-            s = 0;
-        else if (o.link == v.link && o.passing) return;  // one at a time
-        if (s >= 0 && s + o.length > from && s - o.length < to) return;
+    const float past = v.s + v.length * 0.5f + busGap + 2 * bus.halfLength + 1;  // the nose clear of the bus
+    if (past > link.length - v.length * 0.5f) return;
+    // Not while swinging round cones as well.
+    if (const Detour* d = DetourOf(v.link, v.kind))
+        for (const Stretch& st : d->stretches)
+            if (st.to > v.s - v.length && st.from < passEnd + v.length) return;
+    for (const TrafficVehicle& o : vehicles_)
+        if (&o != &v && o.link == v.link && o.passing && !v.passing) return;  // one at a time
+
+    // How far the bus reaches across the road, in metres left of this lane's centre.
+    const Vector3 left = LeftOf(v.forward), busRight{bus.forward.z, 0, -bus.forward.x};
+    float lowest = 1e9f, highest = -1e9f;
+    for (float end : {-1.0f, 1.0f})
+        for (float side : {-1.0f, 1.0f}) {
+            const Vector3 corner = bus.position + bus.forward * (end * bus.halfLength) + busRight * (side * bus.halfWidth);
+            const float lateral = Vector3::Dot(Flat(corner - v.position), left) + v.sideOffset;  // from the lane centre
+            lowest = std::min(lowest, lateral);
+            highest = std::max(highest, lateral);
+        }
+    const float half = v.width * 0.5f, spacing = net.shape().laneSpacing;
+
+    // Out into the oncoming lane round a bus standing in this one, with that lane clear of
+    // traffic and of cones far enough both ways.
+    // Back in before the junction: pulling in takes a few metres at a crawl.
+    bool outClear = !headOn && link.opposite >= 0 && highest + half + kPassMargin <= spacing && passEnd + kPassBackIn <= link.length;
+    if (outClear) {
+        const TrafficLink& oncoming = links[static_cast<size_t>(link.opposite)];
+        // In the oncoming lane's own distances: from beyond the pass's far end back to just behind us.
+        const float from = oncoming.length - passEnd - kPassClearBehind, to = oncoming.length - v.s + v.length;
+        for (const TrafficVehicle& o : vehicles_) {
+            if (&o == &v) continue;
+            float s = -1;
+            if (o.link == link.opposite) s = o.s;
+            else if (links[static_cast<size_t>(o.link)].connector && links[static_cast<size_t>(o.link)].target == link.opposite)
+                s = 0;
+            if (o.detourLink == link.opposite) outClear = false;  // coming round cones into our lane
+            if (s >= 0 && s + o.length > from && s - o.length < to) outClear = false;
+        }
+        if (const Detour* d = DetourOf(link.opposite, v.kind))
+            for (const Stretch& st : d->stretches)
+                if (st.to > oncoming.length - passEnd - v.length && st.from < to) outClear = false;
     }
-    v.passing = true;
-    v.passEnd = passEnd;
+    if (outClear) {
+        v.passing = true;
+        v.passEnd = passEnd;
+        v.passSide = spacing;
+        return;
+    }
+    // A bus across the middle of the road, nose to nose (one pulled out round cones): squeezed
+    // past on the kerb side where it leaves room, else waited for.
+    const float squeeze = lowest - half - kPassMargin;
+    if (squeeze < 0 && squeeze >= -(spacing * 0.5f - half - kKerbMargin) && lowest > -spacing * 0.5f) {
+        // Already squeezing: the bus came on further across, so farther over, and on for longer.
+        v.passSide = v.passing ? std::min(v.passSide, squeeze) : squeeze;
+        v.passEnd = std::max(v.passing ? v.passEnd : 0.0f, std::min(passEnd, link.length - v.length * 0.5f));
+        v.passing = true;
+    }
 }
 
 // --- Queries ---

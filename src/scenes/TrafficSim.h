@@ -11,15 +11,25 @@
 // bus when it is in or about to enter the junction. Once committed, a vehicle drives through.
 //
 // A vehicle stopped behind the player's bus when the bus stands still pulls out into the oncoming
-// lane and round it, but only when that lane is clear far enough both ways; otherwise it waits.
+// lane and round it, but only when that lane is clear far enough both ways; a bus standing across
+// the middle of the road is squeezed past on the kerb side where it leaves room; otherwise it waits.
+// Cones standing in a lane (SetObstacles) are steered round the same way: drivers slow to a
+// weave, and where the way round swings into the oncoming lane they take it only with that lane
+// clear, else they wait short of the first cone.
+//
+// A vehicle the bus runs into (Hit) stops with its hazard lights on, stands a few seconds and
+// drives on. Walkers ask CrossingBlocked before stepping onto a zebra: a vehicle on the stripes,
+// or one through the junction already committed to a way over them, is in their way.
 //
 // Deterministic: the same network, seed and steps give the same traffic, on every run.
 //
 // Index
 //   IdmParams, IdmAcceleration   the car-following model
 //   TrafficVehicle, RoadUser      a vehicle; the player's bus as traffic sees it
+//   TrafficSignal                 the indicators a vehicle shows
 //   PathAhead                     what a driver on a path must stop or slow for
-//   TrafficSim                    spawning, stepping, lights, queries
+//   CrossingZone                  a zebra's striped band, as walkers cross it
+//   TrafficSim                    spawning, stepping, lights, obstacles, queries
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -62,11 +72,18 @@ struct TrafficVehicle {
     float sideOffset = 0;
     bool passing = false;
     float passEnd = 0;
+    float passSide = 0;  // the offset the pass swings to: the oncoming lane, or (< 0) the kerb side
+    // Round cones through the oncoming lane: the lane and stretch it is committed to, or -1.
+    int detourLink = -1, detourStretch = -1;
+    float hazardFor = 0;  // seconds still to stand after the bus hit it; hazard lights while > 0
+    float accel = 0;      // m/s^2 of the last step: brake lights
     engine::Vector3 position;
     engine::Vector3 forward = engine::Vector3::Forward();
     int hint = 0;  // sampling cursor on link
     float ahead = kNothingAhead;  // gap to what held it at the last step, for tests and the HUD
 };
+
+enum class TrafficSignal { None, Left, Right, Hazard };
 
 // The player's bus: a box on the ground, moving.
 struct RoadUser {
@@ -82,6 +99,13 @@ struct PathAhead {
     Cause cause = Cause::Nothing;
     float gap = kNothingAhead;  // metres from the driver's front to where it must stop
     float speed = 0;            // of what is there, along the path
+};
+
+struct CrossingZone {
+    engine::Vector3 center;   // on the road's centre line
+    engine::Vector3 across;   // unit, horizontal, from one kerb to the other
+    float halfLength = 6;     // kerb to kerb, halved
+    float halfWidth = 1.5f;   // of the striped band, along the road
 };
 
 class TrafficSim {
@@ -101,7 +125,22 @@ public:
     // A pedestrian crossing over a road next to a junction (a road graph node and edge); nobody
     // enters a way through that junction over that road while it is occupied. Returns its index.
     int AddCrossing(int node, int edge);
+    // The same with the band walkers use, so CrossingBlocked can answer for it.
+    int AddCrossing(int node, int edge, const CrossingZone& zone);
     void SetCrossingOccupied(int crossing, bool occupied);
+    // A vehicle is on the crossing's band, or will be without stopping: committed to (or driving)
+    // a way through the junction that runs over it. Vehicles not yet committed stop for walkers.
+    bool CrossingBlocked(int crossing) const;
+
+    // Things standing on the road that traffic must not drive into (the level's cones), replacing
+    // any before. Each lane with some in it gets, for each kind of vehicle, a way round them.
+    void SetObstacles(const std::vector<engine::Vector3>& points, float radius = 0.35f);
+    // Metres left of the lane centre a vehicle of that kind drives at s along a link.
+    float DetourOffset(int link, TrafficKind kind, float s) const;
+    // The bus ran into vehicle i (or it into the bus): it stops, hazard lights on, stands a
+    // while and then drives on.
+    void Hit(int index);
+    TrafficSignal Signal(int index) const;
     // dt seconds of game time (0 does nothing).
     void Step(float dt);
 
@@ -119,8 +158,27 @@ public:
                     const RoadUser& driver, float range) const;
 
     static IdmParams ParamsFor(TrafficKind kind);
+    // Length, width and height of v's kind.
+    static void SizeFor(TrafficVehicle& v);
+    static constexpr float kHitStandSeconds = 6;
+    static constexpr float kMaxBrake = 9.0f;     // m/s^2 the model may ask for at worst
+    static constexpr float kStopLineGap = 1.0f;  // a stopped vehicle's front short of its line
 
 private:
+    // Where a vehicle of one kind leaves its lane's centre line for cones, and by how much.
+    struct Stretch {
+        float from = 0, to = 0;  // along the link
+        bool oncoming = false;   // the way round takes the vehicle over the centre line
+    };
+    struct Detour {
+        std::vector<float> offset;  // metres left of the lane centre, per point of the link
+        std::vector<float> speed;   // m/s the swing allows there (huge where it is straight)
+        std::vector<Stretch> stretches;
+    };
+    struct CrossingWay {
+        int connector = -1;
+        float to = 0;  // along it, where a vehicle's body has left the band
+    };
     enum class Entry { Go, Light, GiveWay };
     void Order();
     float Plan(int i, float& room);
@@ -133,6 +191,15 @@ private:
     float BusAhead(const TrafficVehicle& v, float range, float& busSpeed) const;
     engine::Vector3 PointFrom(const TrafficVehicle& v, float offset, engine::Vector3* direction = nullptr) const;
     void UpdatePassing(int i, bool heldByBus, float busGap);
+    const Detour* DetourOf(int link, TrafficKind kind) const;
+    // DetourOffset with the link's segment under s known.
+    float DetourShift(int link, TrafficKind kind, float s, int segment) const;
+    // Plans the way round the cones ahead: a slower desired speed, and a stop short of a stretch
+    // through the oncoming lane until it is clear.
+    void PlanDetour(int i, float& desired, float& a, float& roomOut);
+    // Nobody in the oncoming lane, nor the bus, over [from, to] of a lane vehicle i drives next,
+    // nor near enough beyond it to be there before i is through.
+    bool OncomingClear(int i, int lane, float from, float to) const;
     void UpdateBusJunction();
     void CountRedLights();
 
@@ -140,6 +207,9 @@ private:
         int junction = -1;
         int edge = -1;
         bool occupied = false;
+        bool hasZone = false;
+        CrossingZone zone;
+        std::vector<CrossingWay> ways;  // connectors of the junction that run over the band
     };
 
     const TrafficNetwork& net;
@@ -150,6 +220,9 @@ private:
     std::vector<int> rank;         // place of each vehicle in order
     std::vector<int> firstOnLink;  // place in order of the rearmost vehicle per link, or -1
     std::vector<float> accel, room;
+    std::vector<int> outOfLane;    // vehicles passing the bus or committed round cones, this step
+    std::vector<Detour> detours;
+    std::vector<int> detourAt;     // per link and kind, index into detours or -1 (empty: none)
     RoadUser bus;
     engine::Vector3 lastBusPosition;
     bool hadBus = false;

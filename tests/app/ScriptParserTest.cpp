@@ -104,6 +104,10 @@ TEST(ScriptParser, ABadLineNamesTheFileTheLineAndWhatWasExpected)
         {"expect status == RUNNING", "t.txt:2: expected a GAME_STATUS name, not 'RUNNING'"},
         {"expect field GameManager.nope == 1", "t.txt:2: expected a field of GameManager, not 'nope'"},
         {"expect speed Bus ~ 3", "t.txt:2: expected a comparison"},
+        {"expect value Bus doorsHold", "t.txt:2: expected 'value PATH NAME OP VALUE'"},
+        {"expect position Bus w > 1", "t.txt:2: expected an axis x, y or z"},
+        {"expect position Bus y > high", "t.txt:2: expected a position in metres after the comparison"},
+        {"expect heading Bus < north", "t.txt:2: expected a heading in degrees"},
         {"expect \"active\" Canvas", "t.txt:2: expected a condition"},
         {"swipe 1", "t.txt:2: expected 'swipe DX DY' with two numbers"},
     };

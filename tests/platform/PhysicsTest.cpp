@@ -8,6 +8,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Time.h"
+#include "support/DrivingGround.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -374,6 +375,88 @@ TEST_F(PhysicsFixture, RayHitsTheFirstColliderInItsWay)
     engine->Step(kFrame);
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit));
     EXPECT_EQ(hit.collider->object().name, "Wall20");
+}
+
+// The nearest hit wins however far the ray goes and however the objects' boxes lie along it: a
+// ramp whose box the ray enters at once but whose surface it meets only 40 m out, a wall 20 m
+// out, and a wall far down the ray.
+TEST_F(PhysicsFixture, ALongRayFindsTheNearestHitWhereverTheBoxesBegin)
+{
+    struct Case {
+        const char* without;  // an object left out of the scene, or ""
+        const char* first;
+        float distance;
+    };
+    for (const Case& c : {Case{"", "Wall20", 19.5f}, Case{"Wall20", "Ramp", 40.0f}, Case{"Ramp", "Wall20", 19.5f}}) {
+        SCOPED_TRACE(std::string("without ") + c.without);
+        Boot({[&](Scene& s) {
+            auto wall = [&](const char* name, float z) {
+                if (std::string(name) == c.without) return;
+                SceneObject& o = s.CreateObject(name);
+                o.transform.localPosition = {0, 0, z};
+                o.AddComponent<BoxCollider>(Vector3(4, 4, 1));
+            };
+            wall("Wall20", 20);
+            wall("Wall300", 300);
+            if (std::string("Ramp") != c.without)
+                s.CreateObject("Ramp").AddComponent<MeshCollider>(
+                    std::vector<Vector3>{{-5, 10, 0}, {5, 10, 0}, {0, -10, 80}}, std::vector<int>{0, 1, 2});
+        }});
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 500, &hit));
+        EXPECT_EQ(hit.collider->object().name, c.first);
+        EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+        EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, c.distance - 0.1f));
+    }
+    Boot({[&](Scene& s) {
+        SceneObject& o = s.CreateObject("Wall300");
+        o.transform.localPosition = {0, 0, 300};
+        o.AddComponent<BoxCollider>(Vector3(4, 4, 1));
+    }});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 500, &hit)) << "past every stretch but the last";
+    EXPECT_NEAR(hit.distance, 299.5f, 0.01f);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 299));
+}
+
+// A ground mesh far wider than the cells the world cuts it into still acts as one collider: rays
+// anywhere on it (on a cell's edge too) hit it, moving its object moves all of it, and a sensor
+// lying across two cells hears one Enter and one Exit from it.
+TEST_F(PhysicsFixture, AWideMeshActsAsOneCollider)
+{
+    SceneObject* ground = nullptr;
+    SceneObject* carrier = nullptr;
+    TriggerLog* sensorLog = nullptr;
+    Boot({[&](Scene& s) {
+        ground = &AddGround(s, 20, 20);
+        carrier = &s.CreateObject("Carrier");
+        carrier->transform.localPosition = {-30, 5, 0};
+        carrier->AddComponent<RigidBody>().isKinematic = true;
+        SceneObject& sensor = s.CreateObject("Sensor", carrier);
+        sensor.AddComponent<BoxCollider>(Vector3(8, 1, 8)).isTrigger = true;
+        sensorLog = &sensor.AddComponent<TriggerLog>();
+    }});
+    auto groundAt = [&](float x, float z, float height) {
+        RaycastHit hit;
+        if (!Physics::Raycast({x, 10, z}, {0, -1, 0}, 20, &hit)) return false;
+        return hit.collider->object().name == "Ground" && std::abs(hit.point.y - height) < 1e-3f;
+    };
+    const float spots[][2] = {{0, 0}, {-199, -199}, {199, 199}, {-199, 199}, {-72, -1}, {56, 56}, {137.5f, -80}};
+    for (const auto& p : spots) EXPECT_TRUE(groundAt(p[0], p[1], 0)) << p[0] << ", " << p[1];
+    EXPECT_FALSE(Physics::Raycast({201, 10, 0}, {0, -1, 0}, 20)) << "past its edge";
+
+    ground->transform.localPosition = {0, 1, 0};
+    for (const auto& p : spots) EXPECT_TRUE(groundAt(p[0], p[1], 1)) << "moved: " << p[0] << ", " << p[1];
+
+    // Down onto the ground across the cut at x -72 (cells start at its edge, every 128 m).
+    carrier->transform.localPosition = {-72, 1, 0};
+    Frames(2, kFrame);
+    EXPECT_EQ(sensorLog->enter["Ground"], 1);
+    EXPECT_EQ(sensorLog->stay["Ground"], 1);
+    carrier->transform.localPosition = {-72, 5, 0};
+    Frames(2, kFrame);
+    EXPECT_EQ(sensorLog->exit["Ground"], 1);
+    EXPECT_EQ(sensorLog->enter["Ground"], 1);
 }
 
 TEST_F(PhysicsFixture, MovedStaticColliderIsFoundWhereItNowIs)

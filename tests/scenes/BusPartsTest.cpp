@@ -1,9 +1,12 @@
 // The bus as the gameplay scene builds it: doors that open for people walking up and close after
 // them, the lamps and the horn, and the views of the camera from the first frame of a level.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "gameplay/BusDoors.h"
 #include "gameplay/BusLights.h"
+#include "gameplay/BusRecovery.h"
 #include "gameplay/CameraViews.h"
 #include "gameplay/Passenger.h"
 #include "gameplay/Player.h"
@@ -12,6 +15,7 @@
 #include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Rendering.h"
+#include "platform/Ui.h"
 #include "platform/Vehicle.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameplayContent.h"
@@ -85,6 +89,64 @@ TEST_F(BusPartsTest, ADoorOpensForSomeoneWalkingUpAndClosesAfterThem)
     EXPECT_FALSE(doors->IsOpen(0));
     EXPECT_NEAR(LeafOffset(0), 0.0f, 0.01f);
     EXPECT_EQ(Audio::PlayCount("doors"), 2);
+}
+
+// Boarding over, the stop lets the bus go while its doors are still closing: with the gas down it
+// must stand on its brakes until they are shut, and say so, not roll off with them open.
+TEST_F(BusPartsTest, OpenDoorsHoldTheBusOnItsBrakesUntilTheyShut)
+{
+    BootBus(2);
+    auto* doors = bus->GetComponent<BusDoors>();
+    auto* car = bus->GetComponent<VehicleController>();
+    ASSERT_NE(doors, nullptr);
+    ASSERT_NE(car, nullptr);
+    SceneObject& line = scene().CreateObject("DoorNotice");
+    doors->notice = &line.AddComponent<Text>();
+    line.SetActive(false);
+
+    walker->transform.localPosition = Door(0).transform.position() + Vector3(2, 0, 0);
+    walker->GetComponent<Passenger>()->CurrentState = AI_STATE::WALK;
+    bus->GetComponent<RigidBody>()->SetKinematic(true);
+    Frames(4, kFrame);
+    ASSERT_TRUE(doors->AnyOpen());
+    EXPECT_FALSE(line.activeSelf()) << "held by the stop, not by the doors: nothing to say";
+
+    scene().Destroy(*walker);  // aboard; the stop lets go
+    bus->GetComponent<RigidBody>()->SetKinematic(false);
+    Input::SetKey(Key::Up, true);
+    int held = 0;
+    for (; doors->AnyOpen() && held < 256; ++held) {
+        Frames(1, kFrame);
+        ASSERT_LT(std::abs(car->speedKmh()), 0.5f) << "rolled with a door open, frame " << held;
+        if (doors->AnyOpen()) {
+            EXPECT_TRUE(line.activeSelf());
+            EXPECT_EQ(doors->notice->text, "Doors closing...");
+        }
+    }
+    EXPECT_GT(held, 32) << "the doors take their moment to shut";
+    EXPECT_LT(held, 256);
+    Frames(2, kFrame);
+    EXPECT_FALSE(car->brakeHold);
+    EXPECT_FALSE(line.activeSelf());
+    Frames(128, kFrame);
+    EXPECT_GT(car->speedKmh(), 5.0f) << "doors shut, the gas drives again";
+    Input::SetKey(Key::Up, false);
+
+    // Worked by hand, doors left open hold the bus for as long as they stay open.
+    doors->playerControl = true;
+    Input::SetKey(Key::Down, true);
+    Frames(192, kFrame);
+    Input::SetKey(Key::Down, false);
+    doors->SetAllOpen(true);
+    Input::SetKey(Key::Up, true);
+    Frames(192, kFrame);
+    EXPECT_LT(std::abs(car->speedKmh()), 0.5f);
+    EXPECT_EQ(doors->notice->text, "Doors open: close them (O) to drive off");
+    EXPECT_EQ(bus->GetComponent<BusRecovery>()->TroubleSeconds(), 0.0f) << "held by its doors is not stuck";
+    doors->SetAllOpen(false);
+    Frames(128, kFrame);
+    Input::SetKey(Key::Up, false);
+    EXPECT_GT(car->speedKmh(), 5.0f);
 }
 
 TEST_F(BusPartsTest, IndicatorsBlinkHornSoundsHeadlightsAndBrakeLightsLight)
@@ -203,13 +265,23 @@ TEST_F(CameraViewsTest, TheLevelStartsBehindTheBusAndVCyclesFollowDriverChase)
     EXPECT_TRUE(dash->activeSelf());
     EXPECT_FALSE(gauge->activeSelf()) << "the dashboard takes the gauge's place";
     EXPECT_LT(Vector3::Distance(cam->transform.position(), bus.Find("DriverSeat")->position()), 0.01f);
-    EXPECT_GT(Vector3::Dot(cam->transform.forward(), bus.forward()), 0.999f);
+    // Along the bus, a little down at the road.
+    const Vector3 look = cam->transform.forward();
+    EXPECT_GT(Vector3::Dot(Vector3(look.x, 0, look.z).Normalized(), bus.forward()), 0.999f);
+    EXPECT_NEAR(std::asin(-look.y) * engine::kRad2Deg, views->driverPitchDeg, 0.1f);
+    // The arrow, out of sight over the roof, floats ahead of the windscreen instead.
+    engine::Transform* arrow = bus.Find("Arrow");
+    ASSERT_NE(arrow, nullptr);
+    const Vector3 toArrow = bus.InverseTransformPoint(arrow->position()) - bus.InverseTransformPoint(cam->transform.position());
+    EXPECT_GT(toArrow.z, 3.0f) << "ahead of the driver";
+    EXPECT_LT(std::abs(toArrow.y), 1.0f) << "at the driver's eye level";
 
     pressV();
     EXPECT_EQ(views->view, CameraView::Chase);
     EXPECT_FALSE(dash->activeSelf());
     EXPECT_TRUE(gauge->activeSelf());
     EXPECT_GT(cam->transform.position().y - bus.position().y, 9.0f) << "high above the bus";
+    EXPECT_GT(bus.InverseTransformPoint(arrow->position()).y, 3.0f) << "back over the roof";
 
     pressV();
     EXPECT_EQ(views->view, CameraView::Follow);

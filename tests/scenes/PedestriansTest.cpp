@@ -130,6 +130,24 @@ protected:
         people = scene().FindFirst<Pedestrians>();
         ASSERT_NE(people, nullptr);
     }
+    // The game's town with walkers and traffic that stops for them.
+    const TrafficSim& BootTownWithTraffic(std::uint64_t seed, int walkers, int vehicles)
+    {
+        Boot({[&](engine::Scene& s) {
+            AddGameManager(s);
+            auto& cars = s.CreateObject("Traffic").AddComponent<TrafficManager>();
+            cars.network = &TownTraffic();
+            cars.freeRideTraffic = vehicles;
+            auto& p = s.CreateObject("Pedestrians").AddComponent<Pedestrians>();
+            p.seed = seed;
+            p.count = walkers;
+        }});
+        people = scene().FindFirst<Pedestrians>();
+        const auto* cars = scene().FindFirst<TrafficManager>();
+        Frames(2, kFrame);
+        EXPECT_NE(cars->sim(), nullptr);
+        return *cars->sim();
+    }
     // Where the figures stand, as drawn.
     std::vector<Vector3> Positions() const
     {
@@ -266,20 +284,7 @@ TEST_F(PedestriansTest, StepAsideForABusOnThePavementAndNeverJump)
 // the traffic on that road held at red, and with no vehicle on the stripes.
 TEST_F(PedestriansTest, StepOffOnlyAtRedAndIntoAGapInTheTraffic)
 {
-    Boot({[&](engine::Scene& s) {
-        AddGameManager(s);
-        auto& cars = s.CreateObject("Traffic").AddComponent<TrafficManager>();
-        cars.network = &TownTraffic();
-        cars.freeRideTraffic = 30;
-        auto& p = s.CreateObject("Pedestrians").AddComponent<Pedestrians>();
-        p.seed = 3;
-        p.count = 200;
-    }});
-    people = scene().FindFirst<Pedestrians>();
-    const auto* cars = scene().FindFirst<TrafficManager>();
-    Frames(2, kFrame);
-    ASSERT_NE(cars->sim(), nullptr);
-    const TrafficSim& sim = *cars->sim();
+    const TrafficSim& sim = BootTownWithTraffic(3, 200, 30);
     ASSERT_EQ(sim.vehicles().size(), 30u);
     const TrafficNetwork& lanes = TownTraffic();
     const WalkNetwork& net = GameWalkways();
@@ -332,6 +337,32 @@ TEST_F(PedestriansTest, StepOffOnlyAtRedAndIntoAGapInTheTraffic)
     EXPECT_GT(atLights, 5);
 }
 
+// Once on a crossing, a walker is never run over: traffic turning into the road at the junction
+// (committed to its way through) is waited for at the kerb as much as traffic on the road itself.
+TEST_F(PedestriansTest, NoVehicleDrivesOverAWalkerOnACrossing)
+{
+    const TrafficSim& sim = BootTownWithTraffic(5, 200, 40);
+    ASSERT_EQ(sim.vehicles().size(), 40u);
+    const float roadHalf = GameTown().roads.roadWidth * 0.5f;
+    int onRoadFrames = 0;
+    for (int frame = 0; frame < 120 * 64; ++frame) {
+        Frames(1, kFrame);
+        for (int i = 0; i < people->walkerCount(); ++i) {
+            const Vector3 p = people->WalkerPosition(i);
+            if (GameTown().roads.DistanceToRoad(p) > roadHalf) continue;
+            ++onRoadFrames;
+            for (const TrafficVehicle& v : sim.vehicles()) {
+                const Vector3 rel = Flat(p - v.position);
+                const Vector3 side{v.forward.z, 0, -v.forward.x};
+                const bool under = std::abs(Vector3::Dot(rel, v.forward)) < v.length * 0.5f + kBodyRadius &&
+                                   std::abs(Vector3::Dot(rel, side)) < v.width * 0.5f + kBodyRadius;
+                ASSERT_FALSE(under) << "walker " << i << " under a vehicle at " << p.x << ", " << p.z << ", t=" << sim.time();
+            }
+        }
+    }
+    EXPECT_GT(onRoadFrames, 1000) << "people did cross";
+}
+
 class PedestriansSceneTest : public GameplaySceneFixture {};
 
 TEST_F(PedestriansSceneTest, TheGameplaySceneWalksEachLevelsCountAndDrawsTheCrossings)
@@ -348,4 +379,35 @@ TEST_F(PedestriansSceneTest, TheGameplaySceneWalksEachLevelsCountAndDrawsTheCros
     engine::SceneObject* zebras = scene().Find("Crossings");
     ASSERT_NE(zebras, nullptr);
     EXPECT_EQ(zebras->transform.childCount(), static_cast<int>(GameWalkways().crossings.size()));
+}
+
+// The level's passengers wait on the pickup's square, their front row by the pavement: walkers
+// going by step round them instead of through them.
+TEST_F(PedestriansSceneTest, WalkersStepRoundThePassengersWaitingAtTheStop)
+{
+    GameManager& gm = GameManager::Instance();
+    gm.gameStatus = GAME_STATUS::GAME_PLAY;
+    gm.GameMode = GAME_MODE::LEVELS;
+    gm.currentLevel = 10;
+    Frames(2, kFrame);
+    CloseInstructions();
+    Frames(2, kFrame);
+    auto* walkers = scene().FindFirst<Pedestrians>();
+    ASSERT_NE(walkers, nullptr);
+    std::vector<Vector3> waiting;
+    for (const engine::SceneObject* p : scene().FindAllWithTag("Passenger")) waiting.push_back(Flat(p->transform.position()));
+    ASSERT_EQ(waiting.size(), 8u);
+    float closest = 1e9f;
+    int near = 0;  // walker frames within a few metres of someone waiting
+    for (int frame = 0; frame < 90 * 64; ++frame) {
+        Frames(1, kFrame);
+        for (int i = 0; i < walkers->walkerCount(); ++i)
+            for (const Vector3& p : waiting) {
+                const float d = Flat(walkers->WalkerPosition(i) - p).Magnitude();
+                closest = std::min(closest, d);
+                if (d < 3) ++near;
+            }
+    }
+    EXPECT_GT(near, 64) << "people walked by the stop";
+    EXPECT_GE(closest, 2 * kBodyRadius) << "and none through the passengers";
 }

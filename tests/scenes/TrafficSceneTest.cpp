@@ -6,6 +6,7 @@
 #include "gameplay/Damage.h"
 #include "gameplay/Player.h"
 #include "platform/Physics.h"
+#include "platform/Rendering.h"
 #include "platform/Ui.h"
 #include "scenes/Traffic.h"
 #include "support/GameplaySceneFixture.h"
@@ -122,7 +123,10 @@ TEST_F(TrafficSceneTest, RunningARedLightShowsTheNoticeAndTouchesNoScore)
     EXPECT_FALSE(Active("Canvas/GamePlay/RedLightNotice")) << "a short notice";
 }
 
-TEST_F(TrafficSceneTest, ABusMeetingATrafficVehicleCountsAKnock)
+// Put down across a vehicle's nose, as a bus that cut in front of it would be: the touch counts a
+// knock on the bus's damage bar, and the vehicle stops with its hazard lights blinking, stands a
+// while and, once the bus has gone, drives on.
+TEST_F(TrafficSceneTest, ABusMeetingATrafficVehicleCountsAKnockAndStopsItWithItsHazardsOn)
 {
     TrafficManager& manager = StartDriving();
     ASSERT_GT(manager.vehicleCount(), 0);
@@ -133,11 +137,51 @@ TEST_F(TrafficSceneTest, ABusMeetingATrafficVehicleCountsAKnock)
     ASSERT_NE(damage->damgeBar.Get(), nullptr);
     const float before = damage->damgeBar->fillAmount();
 
-    // Put down across the first vehicle's nose, as a bus that cut in front of it would be.
+    // The first vehicle that is on the move.
+    const TrafficSim& sim = *manager.sim();
+    int hit = -1;
+    for (int i = 0; i < manager.vehicleCount() && hit < 0; ++i)
+        if (sim.vehicles()[static_cast<size_t>(i)].speed > 3) hit = i;
+    ASSERT_GE(hit, 0);
+    const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(hit)];
     player->ThisRigidBody->SetKinematic(true);
-    const TrafficVehicle& v = manager.sim()->vehicles()[0];
     player->object().transform.SetPositionAndRotation(v.position + v.forward * (v.length * 0.5f + 3) + Vector3(0, 0.2f, 0),
                                                       engine::Quaternion::LookRotation(v.forward));
     Frames(16, kFrame);
     EXPECT_GT(damage->damgeBar->fillAmount(), before);
+    EXPECT_GT(sim.vehicles()[static_cast<size_t>(hit)].hazardFor, 0.0f) << "the vehicle knows it was hit";
+
+    // Off out of the way; the vehicle stands with all four indicators blinking.
+    player->object().transform.SetPositionAndRotation(Vector3(0, -50, 0), engine::Quaternion::Identity());
+    int lampsLit = 0, stoodFrames = 0;
+    const engine::Color amber = engine::Color::Hex(0xffa21a);
+    for (int f = 0; f < 3 * 64; ++f) {
+        Frames(1, kFrame);
+        if (sim.vehicles()[static_cast<size_t>(hit)].speed == 0) ++stoodFrames;
+        int lit = 0;
+        for (const engine::MeshRenderer* r : Body(hit)->GetComponents<engine::MeshRenderer>()) lit += r->color == amber ? 1 : 0;
+        lampsLit = std::max(lampsLit, lit);
+    }
+    EXPECT_EQ(stoodFrames, 3 * 64) << "stands";
+    EXPECT_EQ(lampsLit, 4) << "hazard lights: all four indicators at once";
+    Frames(static_cast<int>(TrafficSim::kHitStandSeconds * 64) + 3 * 64, kFrame);
+    EXPECT_GT(sim.vehicles()[static_cast<size_t>(hit)].speed, 1.0f) << "drove on";
+    EXPECT_EQ(sim.vehicles()[static_cast<size_t>(hit)].hazardFor, 0.0f);
+}
+
+// The traffic lights' poles are solid: a ray across the footway at lamp height stops at one.
+TEST_F(TrafficSceneTest, TrafficLightPolesAreSolid)
+{
+    StartDriving();
+    engine::SceneObject* lights = scene().Find("Traffic/Lights");
+    ASSERT_NE(lights, nullptr);
+    ASSERT_GT(lights->transform.childCount(), 0);
+    for (int i = 0; i < lights->transform.childCount(); ++i) {
+        const engine::Transform& pole = *lights->transform.GetChild(i);
+        SCOPED_TRACE(pole.object().name);
+        const Vector3 from = pole.position() + Vector3(3, 1.2f, 0.4f);
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::Physics::Raycast(from, (pole.position() + Vector3(0, 1.2f, 0) - from).Normalized(), 5, &hit));
+        EXPECT_EQ(&hit.collider->object(), &pole.object());
+    }
 }

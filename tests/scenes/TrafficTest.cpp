@@ -258,3 +258,176 @@ TEST(TownTraffic, SixtyVehiclesKeepMovingForFiveMinutesWithoutOverlapping)
     // Nobody stuck for good: every vehicle got somewhere (a block is 120 m).
     for (size_t i = 0; i < travelled.size(); ++i) EXPECT_GT(travelled[i], 300.0f) << "vehicle " << i;
 }
+
+// --- Cones in a lane ---
+
+namespace {
+
+// Cones on the straight road's northbound lane (lane centre at x = 3, the centre line at x = 0,
+// the kerb at x = 6), laid as the levels lay them: a closed stretch with its taper, or a chicane
+// of three gates.
+enum class ConeLayout { Roadworks, Chicane };
+
+std::vector<Vector3> Cones(ConeLayout layout, float from)
+{
+    std::vector<Vector3> cones;
+    // Offsets are lane-relative: + towards the kerb, - towards the centre line.
+    auto at = [&](float z, float lane) { cones.push_back({3.0f + lane, 0, from + z}); };
+    if (layout == ConeLayout::Roadworks) {
+        for (int k = 0; k < 4; ++k) at(k * 4.0f, 2.6f + (-2.4f - 2.6f) * k / 3.0f);
+        for (float m = 17; m <= 37; m += 5) at(m, -2.4f);
+        at(42, -0.8f);
+        at(47, 0.8f);
+    } else {
+        for (int gate = 0; gate < 3; ++gate)
+            for (int k = 0; k < 3; ++k) at(gate * 28.0f, (gate % 2 == 0 ? 1.0f : -1.0f) * (1.0f + k * 0.9f));
+    }
+    return cones;
+}
+
+// How far a vehicle's footprint keeps from a cone's centre (0 when over it).
+float Clearance(const TrafficVehicle& v, const Vector3& cone)
+{
+    const Vector3 rel{cone.x - v.position.x, 0, cone.z - v.position.z};
+    const Vector3 side{v.forward.z, 0, -v.forward.x};
+    const float dx = std::max(0.0f, std::abs(Vector3::Dot(rel, side)) - v.width * 0.5f);
+    const float dz = std::max(0.0f, std::abs(Vector3::Dot(rel, v.forward)) - v.length * 0.5f);
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+struct ConeCase {
+    const char* name;
+    ConeLayout layout;
+    TrafficKind kind;
+    bool oncomingParked;  // a van standing in the other lane alongside the cones
+    bool oncomingStream;  // traffic coming the other way through the stretch
+    bool getsPast;
+};
+
+class TrafficRoundCones : public ::testing::TestWithParam<ConeCase> {};
+
+}  // namespace
+
+TEST_P(TrafficRoundCones, SteerRoundThemWithTheOtherLaneFreeOrWaitShortOfThem)
+{
+    const ConeCase& c = GetParam();
+    const RoadGraph roads = StraightRoad();
+    const TrafficNetwork net(roads);
+    TrafficSim sim(net);
+    const int lane = net.LaneOf(0, false), other = net.LaneOf(0, true);
+    constexpr float kConesAt = 180;  // z of the first cone
+    const std::vector<Vector3> cones = Cones(c.layout, kConesAt);
+    sim.SetObstacles(cones);
+    const int car = sim.Add(c.kind, lane, 40, 12);
+    // The other lane runs south: s along it from its first point's z.
+    const float otherStart = net.links()[static_cast<size_t>(other)].points.front().z;
+    std::vector<int> oncoming;
+    if (c.oncomingParked) {
+        const int van = sim.Add(TrafficKind::Van, other, otherStart - (kConesAt + 20), 0);
+        sim.vehicle(van).idm.desiredSpeed = 0.01f;
+        oncoming.push_back(van);
+    }
+    if (c.oncomingStream)
+        for (int k = 0; k < 4; ++k) oncoming.push_back(sim.Add(TrafficKind::Car, other, 40 + k * 30.0f, 11));
+
+    const float lastCone = std::max_element(cones.begin(), cones.end(), [](auto& a, auto& b) { return a.z < b.z; })->z;
+    float closestCone = 1e9f, furthest = 0, leftMost = 1e9f;
+    // Until it is well past them, or for a minute.
+    for (int i = 0; i < 60 * 64 && furthest < lastCone + 30; ++i) {
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        for (const Vector3& cone : cones) closestCone = std::min(closestCone, Clearance(v, cone));
+        for (int o : oncoming)
+            ASSERT_FALSE(Overlap(v, sim.vehicles()[static_cast<size_t>(o)])) << "met oncoming " << o << " at t=" << sim.time();
+        furthest = std::max(furthest, v.position.z);
+        leftMost = std::min(leftMost, v.position.x);
+    }
+    EXPECT_GT(closestCone, 0.3f) << "kept off every cone";
+    if (c.getsPast) {
+        EXPECT_GT(furthest, lastCone + 20) << "got past the cones";
+        EXPECT_NEAR(sim.vehicles()[static_cast<size_t>(car)].position.x, 3.0f, 1e-4f) << "and back on its lane's centre";
+    } else {
+        EXPECT_LT(furthest, kConesAt) << "waits short of the cones";
+        EXPECT_GT(leftMost, 2.9f) << "without pulling out";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrafficRoundCones,
+                         ::testing::Values(ConeCase{"RoadworksCar", ConeLayout::Roadworks, TrafficKind::Car, false, false, true},
+                                           ConeCase{"RoadworksBus", ConeLayout::Roadworks, TrafficKind::Bus, false, false, true},
+                                           ConeCase{"ChicaneVan", ConeLayout::Chicane, TrafficKind::Van, false, false, true},
+                                           ConeCase{"ChicaneBus", ConeLayout::Chicane, TrafficKind::Bus, false, false, true},
+                                           ConeCase{"RoadworksOncomingStream", ConeLayout::Roadworks, TrafficKind::Car, false, true, true},
+                                           ConeCase{"RoadworksOtherLaneBlocked", ConeLayout::Roadworks, TrafficKind::Car, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Hits ---
+
+TEST(TrafficHit, AHitVehicleStopsWithItsHazardsOnWaitsAndDrivesOn)
+{
+    const RoadGraph roads = StraightRoad();
+    const TrafficNetwork net(roads);
+    TrafficSim sim(net);
+    const int lane = net.LaneOf(0, false);
+    const int car = sim.Add(TrafficKind::Car, lane, 100, 12);
+    const int follower = sim.Add(TrafficKind::Van, lane, 70, 12);
+    for (int i = 0; i < 64; ++i) sim.Step(kStep);
+    ASSERT_GT(sim.vehicles()[static_cast<size_t>(car)].speed, 10.0f);
+    EXPECT_EQ(sim.Signal(car), TrafficSignal::None);
+
+    sim.Hit(car);
+    double stoppedAt = -1, movedAt = -1;
+    int hazardFrames = 0, otherSignals = 0;
+    for (int i = 0; i < 20 * 64 && movedAt < 0; ++i) {
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        const TrafficSignal signal = sim.Signal(car);
+        if (signal == TrafficSignal::Hazard) ++hazardFrames;
+        else if (signal != TrafficSignal::None) ++otherSignals;
+        if (stoppedAt < 0 && v.speed == 0) stoppedAt = sim.time();
+        if (stoppedAt >= 0 && v.speed > 0.5f) movedAt = sim.time();
+        ASSERT_FALSE(Overlap(v, sim.vehicles()[static_cast<size_t>(follower)])) << "t=" << sim.time();
+    }
+    ASSERT_GE(stoppedAt, 0) << "stopped";
+    EXPECT_LT(stoppedAt, 64 + 3.0) << "at once";
+    ASSERT_GE(movedAt, 0) << "drove on";
+    EXPECT_NEAR(movedAt - stoppedAt, TrafficSim::kHitStandSeconds, 0.5);
+    EXPECT_GT(hazardFrames, 2 * 64) << "hazards blinking while it stood";
+    EXPECT_EQ(otherSignals, 0);
+    for (int i = 0; i < 64; ++i) sim.Step(kStep);
+    EXPECT_EQ(sim.Signal(car), TrafficSignal::None) << "hazards off once it drives";
+}
+
+// A bus out round cones in the other lane, standing nose to nose with a car in that car's lane
+// (a careless or stuck driver): the car squeezes by on its kerb side instead of waiting for good.
+TEST(TrafficHeadOn, ABusAcrossTheMiddleIsSqueezedPastOnTheKerbSide)
+{
+    const RoadGraph roads = StraightRoad();
+    const TrafficNetwork net(roads);
+    TrafficSim sim(net);
+    const int lane = net.LaneOf(0, false);
+    RoadUser bus;
+    bus.present = true;
+    bus.position = {1.3f, 0, 160};  // southbound, out over the centre line into the car's lane
+    bus.forward = Vector3{-0.1f, 0, -1}.Normalized();
+    sim.SetBus(bus);
+    const int car = sim.Add(TrafficKind::Car, lane, 60, 12);
+
+    TrafficVehicle asBox;  // the bus as a footprint, for the overlap test
+    asBox.position = bus.position;
+    asBox.forward = bus.forward;
+    asBox.length = 2 * bus.halfLength;
+    asBox.width = 2 * bus.halfWidth;
+    float rightMost = 0;  // metres from the lane centre towards the kerb
+    for (int i = 0; i < 40 * 64 && sim.vehicles()[static_cast<size_t>(car)].position.z < 185; ++i) {
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        ASSERT_FALSE(Overlap(v, asBox)) << "drove into the bus at t=" << sim.time();
+        rightMost = std::max(rightMost, v.position.x - 3.0f);
+        ASSERT_LT(v.position.x + v.width * 0.5f, 6.0f) << "over the kerb";
+    }
+    const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+    EXPECT_GT(v.position.z, 175) << "got past";
+    EXPECT_GT(rightMost, 0.5f) << "by the kerb";
+    EXPECT_EQ(v.sideOffset, 0.0f);
+}

@@ -19,24 +19,23 @@ inline std::vector<engine::VehicleSettings> LoadBuses()
     return buses;
 }
 
-// A flat road: one static triangle mesh of 100 m squares, as the town's ground is, 3 km across so
-// the fastest bus stays on it for a minute.
-inline void AddGround(engine::Scene& scene)
+// A flat road: one static triangle mesh of squares ("Ground", centred on the origin), as the
+// town's ground is; by default 3 km across so the fastest bus stays on it for a minute.
+inline engine::SceneObject& AddGround(engine::Scene& scene, int tiles = 30, float tile = 100)
 {
     using engine::Vector3;
     engine::SceneObject& ground = scene.CreateObject("Ground");
     std::vector<Vector3> vertices;
     std::vector<int> indices;
-    constexpr int kTiles = 30;
-    constexpr float kTile = 100;
-    for (int z = 0; z <= kTiles; ++z)
-        for (int x = 0; x <= kTiles; ++x)
-            vertices.push_back({(static_cast<float>(x) - kTiles / 2.0f) * kTile, 0,
-                                (static_cast<float>(z) - kTiles / 2.0f) * kTile});
-    for (int z = 0; z < kTiles; ++z)
-        for (int x = 0; x < kTiles; ++x) {
-            const int a = z * (kTiles + 1) + x, b = a + 1, c = a + kTiles + 1, d = c + 1;
+    for (int z = 0; z <= tiles; ++z)
+        for (int x = 0; x <= tiles; ++x)
+            vertices.push_back({(static_cast<float>(x) - static_cast<float>(tiles) / 2) * tile, 0,
+                                (static_cast<float>(z) - static_cast<float>(tiles) / 2) * tile});
+    for (int z = 0; z < tiles; ++z)
+        for (int x = 0; x < tiles; ++x) {
+            const int a = z * (tiles + 1) + x, b = a + 1, c = a + tiles + 1, d = c + 1;
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
     ground.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices));
+    return ground;
 }

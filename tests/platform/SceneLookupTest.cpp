@@ -1,0 +1,54 @@
+// Looking components up by type: the scene keeps each type's matches until its registry changes,
+// so every change in between (a new component, a removal, a deactivation) must show in the next
+// lookup, in registration order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "support/EngineFixture.h"
+
+namespace {
+class Marker : public engine::Component {};
+class Special : public Marker {};  // found as a Marker too
+class Other : public engine::Component {};
+}  // namespace
+
+class SceneLookupTest : public EngineFixture {};
+
+TEST_F(SceneLookupTest, LookupsFollowAdditionsRemovalsAndActivation)
+{
+    Marker *a = nullptr, *b = nullptr;
+    Boot({[&](engine::Scene& s) {
+        a = &s.CreateObject("A").AddComponent<Marker>();
+        s.CreateObject("O").AddComponent<Other>();
+        b = &s.CreateObject("B").AddComponent<Special>();
+    }});
+    Frames(1);
+    using List = std::vector<Marker*>;
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{a, b}));
+    EXPECT_EQ(scene().FindFirst<Special>(), b);
+
+    Marker* c = &scene().CreateObject("C").AddComponent<Marker>();
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{a, b, c})) << "a component added after the last lookup";
+
+    a->object().SetActive(false);
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{b, c})) << "an inactive object's component";
+    EXPECT_EQ(scene().FindAll<Marker>(true), (List{a, b, c}));
+    EXPECT_EQ(scene().FindFirst<Marker>(), b);
+    a->object().SetActive(true);
+    EXPECT_EQ(scene().FindFirst<Marker>(), a);
+
+    scene().Destroy(b->object());
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{a, b, c})) << "an object goes at the end of the frame";
+    Frames(1);
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{a, c}));
+    EXPECT_EQ(scene().FindFirst<Special>(), nullptr);
+    scene().Destroy(*a);
+    Frames(1);
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{c}));
+    Special* d = &scene().CreateObject("D").AddComponent<Special>();
+    EXPECT_EQ(scene().FindAll<Marker>(), (List{c, d}));
+    EXPECT_EQ(scene().FindFirst<Special>(), d);
+    EXPECT_EQ(scene().FindAll<Other>().size(), 1u);
+}
