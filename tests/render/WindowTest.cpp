@@ -237,6 +237,37 @@ TEST_F(SceneWindowTest, BusSitsInTheLowerMiddleWithTheArrowOverIt)
     EXPECT_TRUE(Near(PixelAt(static_cast<int>(arrow.x), static_cast<int>(arrow.y)), Color::Hex(0x31d158), 6));
 }
 
+TEST_F(SceneWindowTest, SceneDrawnSmallerFillsTheFrameWithTheSamePicture)
+{
+    const auto arrowPixel = [&] {
+        const render::SceneGather& g = window->gather();
+        const glm::vec2 at = ProjectToPixels(g, view.arrow->transform.position().glm() + glm::vec3(0, 0, -0.6f),
+                                             window->width(), window->height());
+        return PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    int w = 0, h = 0;
+    const std::vector<unsigned char> full = window->ReadPixels(w, h);
+    ASSERT_FALSE(full.empty());
+    // A frame target no machine meets: the adaptive scale must come down to its smallest.
+    window->renderScale().SetAdaptive(0.01);
+    Frames(render::RenderScale::kWindowFrames * render::RenderScale::kLevels + 2);
+    EXPECT_FLOAT_EQ(window->sceneScale(), 0.5f);
+    EXPECT_TRUE(Near(arrowPixel(), Color::Hex(0x31d158), 6)) << "the scaled scene is not where the full one was";
+    int sw = 0, sh = 0;
+    const std::vector<unsigned char> small = window->ReadPixels(sw, sh);
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    // The same picture, only softer: on average every channel within a few levels, and no corner of
+    // the frame left unfilled (a scene drawn into a corner differs by far more).
+    double difference = 0;
+    for (size_t i = 0; i < full.size(); ++i) difference += std::abs(int(full[i]) - int(small[i]));
+    EXPECT_LT(difference / static_cast<double>(full.size()), 6.0);
+    EXPECT_GT(difference, 0.0) << "drawn at full size after all";
+    window->renderScale().SetFixed(1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(window->sceneScale(), 1.0f);
+}
+
 TEST_F(SceneWindowTest, WheelsComeFromTheControllersPoses)
 {
     const auto& poses = view.bus.controller->wheelPoses();
