@@ -3,6 +3,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_render_bench [--frames N] [--screenshot FILE]
 //       [--scene preview|gameplay] [--level N] [--size WxH] [--figures N] [--vehicles N] [--night]
+//       [--render-scale auto|S] [--target-fps N]
 //
 // Prints the median frame rate, the CPU time of a frame outside GL calls (median and 95th
 // percentile), what a frame hands to GL (draw calls, triangles, vertices, bytes uploaded), the CPU
@@ -12,6 +13,9 @@
 // otherwise the preview scene stands in. --figures and --vehicles add that many walking people and
 // driving boxes to the town (a full town: --figures 200 --vehicles 30); --night darkens the scene
 // and lights the street lamps and the bus's headlights. `taskset -c 0,1` measures on two cores.
+// --render-scale draws the 3D scene at a fixed fraction of the window's size, or (auto) lets the
+// window choose it for frames of --target-fps (60); the scale it drew at is printed. By default the
+// scene is drawn at full size.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -44,6 +48,11 @@ double ProcessCpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// One measured frame, kept out of line so that instruction counts can be limited to the measured
+// frames: valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*' (with LP_NUM_THREADS=0 the
+// software rasteriser works in this thread), free of start-up and shader compiles.
+[[gnu::noinline]] void MeasuredFrame(engine::Engine& eng, float dt) { eng.Step(dt); }
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +62,9 @@ int main(int argc, char** argv)
     int width = 1280, height = 720;
     int figures = 0, vehicles = 0;
     bool night = false;
+    bool adaptiveScale = false;
+    float renderScale = 1.0f;
+    double targetFps = 60;
     std::string screenshot, sceneName = "gameplay";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -64,10 +76,13 @@ int main(int argc, char** argv)
         else if (a == "--figures" && i + 1 < argc) figures = std::max(0, std::atoi(argv[++i]));
         else if (a == "--vehicles" && i + 1 < argc) vehicles = std::max(0, std::atoi(argv[++i]));
         else if (a == "--night") night = true;
+        else if (a == "--render-scale" && i + 1 < argc && std::string(argv[i + 1]) == "auto") adaptiveScale = (++i, true);
+        else if (a == "--render-scale" && i + 1 < argc) renderScale = static_cast<float>(std::atof(argv[++i]));
+        else if (a == "--target-fps" && i + 1 < argc) targetFps = std::max(1.0, std::atof(argv[++i]));
         else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--screenshot FILE] [--scene preview|gameplay] [--level N] [--size WxH] "
-                         "[--figures N] [--vehicles N] [--night]\n",
+                         "[--figures N] [--vehicles N] [--night] [--render-scale auto|S] [--target-fps N]\n",
                          argv[0]);
             return 2;
         }
@@ -81,6 +96,9 @@ int main(int argc, char** argv)
     settings.height = height;
     settings.audio = false;
     settings.keepFrames = !screenshot.empty();  // measured as a person plays unless a picture is wanted
+    settings.adaptiveScale = adaptiveScale;
+    settings.renderScale = renderScale;
+    settings.frameTargetMs = 1000.0 / targetFps;
     std::string error;
     auto window = render::Window::Open(settings, error);
     if (!window) {
@@ -118,7 +136,7 @@ int main(int argc, char** argv)
         v->SetProgrammaticInput({0.5f, 0, 0.08f, false});
     for (int i = 0; i < 60; ++i) eng.Step(dt);
 
-    std::vector<double> frameMs, outsideGlMs;
+    std::vector<double> frameMs, outsideGlMs, scales;
     frameMs.reserve(static_cast<size_t>(frames));
     outsideGlMs.reserve(static_cast<size_t>(frames));
     int instances = 0, lights = 0;
@@ -126,10 +144,11 @@ int main(int argc, char** argv)
     const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        eng.Step(dt);
+        MeasuredFrame(eng, dt);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         frameMs.push_back(ms);
         outsideGlMs.push_back(ms - window->lastFrameTimes().glMs);
+        scales.push_back(window->sceneScale());
         instances = window->gather().instanceCount();
         lights = static_cast<int>(window->gather().lights().size());
         const render::DrawStats& st = window->lastDrawStats();
@@ -162,6 +181,9 @@ int main(int argc, char** argv)
                 Percentile(vertices, 0.5), Percentile(shadowTriangles, 0.5), Percentile(shadowVertices, 0.5),
                 Percentile(uploadKb, 0.5));
     std::printf("CPU of all threads per frame: %.2f ms\n", cpuPerFrameMs);
+    std::printf("scene scale: %s, median %.2f, last %.2f, lowest %.2f\n",
+                adaptiveScale ? "adaptive" : "fixed", Percentile(scales, 0.5), scales.back(),
+                *std::min_element(scales.begin(), scales.end()));
     std::printf("peak resident memory: %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

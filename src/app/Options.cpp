@@ -65,6 +65,10 @@ ParseResult ParseOptions(int argc, char** argv)
     app.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
     app.add_flag("--no-vsync", o.noVsync, "Do not wait for the display's refresh");
+    app.add_option("--render-scale", o.renderScale,
+                   "Draw the 3D scene at this fraction of the window's size (0.5-1), or auto to keep 60 frames a "
+                   "second (default: auto; 1 for runs with --script or --screenshot)")
+        ->check(CLI::IsMember({"auto"}) | (kFinite & CLI::Range(0.5, 1.0)));
     app.add_option("--scene", o.scene, "Start in this scene of the build list, by name");
     app.add_option("--location", o.location, "Simulated location service: running, initialising[:N], failed or stopped")
         ->check(LocationCheck());

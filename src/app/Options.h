@@ -29,6 +29,10 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool noVsync = false;
+    // The 3D scene's size against the window's: "auto" picks it from the frame times, a number in
+    // [0.5, 1] fixes it; empty: auto, except for runs that take screenshots (full size, so their
+    // pictures do not depend on the machine's load).
+    std::string renderScale;
     std::string scene;     // start in this scene of the build list
     std::string location;  // the simulated location service: running|initialising[:N]|failed|stopped
     bool profile = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <cstdlib>
+#include <string>
 
 #include "platform/Engine.h"
 #include "render/Window.h"
@@ -15,6 +17,8 @@ std::unique_ptr<WindowRunner> WindowRunner::Open(const Options& options, std::st
     settings.vsync = !options.noVsync;
     // Only runs that may take a screenshot pay for keeping each frame.
     settings.keepFrames = !options.screenshot.empty() || !options.script.empty();
+    settings.adaptiveScale = options.renderScale == "auto" || (options.renderScale.empty() && !settings.keepFrames);
+    if (!settings.adaptiveScale && !options.renderScale.empty()) settings.renderScale = std::strtof(options.renderScale.c_str(), nullptr);
     std::unique_ptr<WindowRunner> runner(new WindowRunner());
     runner->win = render::Window::Open(settings, error);
     if (!runner->win) return nullptr;

@@ -69,7 +69,7 @@ struct VehicleController::Raycaster : ChassisSkippingRaycaster {
         const btVector3 end = pose.invXform(to);
         lo.setMin(end);
         hi.setMax(end);
-        return static_cast<const PhysicsShape*>(shape->getUserPointer())->footprint.MayHold(lo, hi);
+        return static_cast<const MeshFootprint*>(shape->getUserPointer())->MayHold(lo, hi);
     }
 
     void Gather(const btVector3& lo, const btVector3& hi)

@@ -23,4 +23,24 @@ GLuint BuildProgram(const ShaderSource& source, bool es, std::string& error);
 // The GL errors raised since the last call, as text ("" when none).
 std::string TakeGlErrors();
 
+// A framebuffer with an RGBA8 colour and a 24-bit depth buffer, made on first use and remade when
+// the size changes. The GL context must be current when it is used and when it is destroyed.
+class RenderTarget {
+public:
+    RenderTarget() = default;
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    // False, with the reason, when the driver refuses the framebuffer at this size.
+    bool Ensure(int width, int height, std::string& error);
+    GLuint framebuffer() const { return fbo; }
+    int width() const { return w; }
+    int height() const { return h; }
+
+private:
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+};
+
 }  // namespace render

@@ -28,9 +28,9 @@ static_assert(kPrimitiveCount + kCapsuleSteps <= kIdsPerDetail && kIdsPerDetail 
 
 // Size over distance below which a round mesh drops to the next coarser level: the software
 // rasteriser's time goes on vertices once a town is full of people and cars, and a far figure's
-// limbs are a few pixels across, where 24 sides and 8 look alike. The last step is at about three
-// pixels on a 720-line picture.
-constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.015f, 0.005f};
+// limbs are a few pixels across, where 24 sides and 8 look alike. The last two steps are at about
+// twelve and five pixels of size on a 720-line picture, where a limb is two pixels wide and one.
+constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.02f, 0.008f};
 
 int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const glm::vec3& eye)
 {
@@ -117,8 +117,11 @@ int SceneGather::TextureId(const std::string& name)
 
 int SceneGather::BatchFor(std::uint32_t key)
 {
-    auto [it, inserted] = batchByKey.try_emplace(key, static_cast<int>(batchList.size()));
-    if (inserted) {
+    // A table over every key (18 bits): the walk asks for every mesh of the frame.
+    if (batchByKey.empty()) batchByKey.assign(std::size_t{1} << 18, -1);
+    int& index = batchByKey[key & 0x3ffffu];
+    if (index < 0) {
+        index = static_cast<int>(batchList.size());
         Batch b;
         b.mesh = static_cast<int>(key & 0xffu);
         b.texture = static_cast<int>(key >> 8 & 0xffu);
@@ -126,7 +129,7 @@ int SceneGather::BatchFor(std::uint32_t key)
         b.transparent = (key >> 17 & 1u) != 0;
         batchList.push_back(std::move(b));
     }
-    return it->second;
+    return index;
 }
 
 void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement& at)
@@ -301,8 +304,9 @@ void SceneGather::EndRecording()
         still.rounds.clear();
         still.lightsAt.clear();
         still.textsAt.clear();
+        // What it holds (an animator, a behaviour, a vehicle) stays: no point in looking soon.
+        still.backoff = kMaxBackoff;
         still.retryAt = gathers + still.backoff;
-        still.backoff = std::min(still.backoff * 2, kMaxBackoff);
         return;
     }
     // Runs of one batch each, in walk order within a batch, as a full walk would have added them.
@@ -418,13 +422,12 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         const engine::Animator* animator = p.animator;
         const engine::LimbSwing* limb = nullptr;
         const engine::Camera* cam = nullptr;
-        bool hasMesh = false, hasLight = false, hasText = false, isCanvas = false;
+        bool isCanvas = false;
+        drawnHere.clear();
         for (const auto& c : o.Components()) {
             const std::uint16_t kind = KindOf(*c);
             if (kind == kNone || !c->enabled()) continue;
-            if (kind & kMesh) hasMesh = true;
-            if (kind & kLight) hasLight = true;
-            if (kind & kText) hasText = true;
+            if (kind & (kMesh | kLight | kText)) drawnHere.push_back({kind, c.get()});
             if (kind & kAnimator) animator = static_cast<const engine::Animator*>(c.get());
             if (kind & kLimb) limb = static_cast<const engine::LimbSwing*>(c.get());
             if (kind & kCamera) cam = static_cast<const engine::Camera*>(c.get());
@@ -455,21 +458,18 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         at.rotation = p.parent.rotation * localRotation;
         at.scale = p.parent.scale * tf.localScale->glm();
 
-        if (hasMesh)
-            for (const auto& c : o.Components())
-                if ((KindOf(*c) & kMesh) && c->enabled()) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
-        if (hasLight)
-            for (const auto& c : o.Components())
-                if ((KindOf(*c) & kLight) && c->enabled()) {
-                    AddLight(static_cast<const engine::Light&>(*c), at);
-                    if (recording) recording->lightsAt.push_back({static_cast<const engine::Light*>(c.get()), at});
-                }
-        if (hasText)
-            for (const auto& c : o.Components())
-                if ((KindOf(*c) & kText) && c->enabled()) {
-                    texts.push_back({static_cast<const engine::TextMesh*>(c.get()), at});
-                    if (recording) recording->textsAt.push_back(texts.back());
-                }
+        for (const auto& [kind, c] : drawnHere)
+            if (kind & kMesh) AddMesh(static_cast<const engine::MeshRenderer&>(*c), at);
+        for (const auto& [kind, c] : drawnHere)
+            if (kind & kLight) {
+                AddLight(static_cast<const engine::Light&>(*c), at);
+                if (recording) recording->lightsAt.push_back({static_cast<const engine::Light*>(c), at});
+            }
+        for (const auto& [kind, c] : drawnHere)
+            if (kind & kText) {
+                texts.push_back({static_cast<const engine::TextMesh*>(c), at});
+                if (recording) recording->textsAt.push_back(texts.back());
+            }
         if (cam) {
             if (!camera && o.CompareTag("MainCamera")) {
                 camera = cam;

@@ -133,6 +133,7 @@ private:
         int depth;
     };
     std::vector<Pending> stack;
+    std::vector<std::pair<std::uint16_t, const engine::Component*>> drawnHere;  // the walked object's meshes, lights, words
 
     // --- Still subtrees ---
     // What a mesh was drawn from: a change to any of it is a repaint.
@@ -203,7 +204,7 @@ private:
     // reached this frame's camera yet, and a frame's lag does not show.
     glm::vec3 detailEye{0};
     std::vector<Batch> batchList;
-    std::unordered_map<std::uint32_t, int> batchByKey;
+    std::vector<int> batchByKey;  // by key; -1: none yet
     std::vector<LightInstance> lightList;
     std::unordered_map<const std::type_info*, std::uint16_t> kinds;
     std::unordered_map<std::string, int> textureIds;

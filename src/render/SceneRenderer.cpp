@@ -54,12 +54,14 @@ void main()
 }
 )";
 
-// Built in four variants, with or without SUN_SHADOWS and LAMPS: the software rasteriser runs both
-// sides of a branch, so a shadow lookup switched off by a uniform would still cost its sixteen texel
-// reads, and a frame with no lamp in view should not carry their code.
+// Built in eight variants, with or without SUN_SHADOWS, LAMPS and TEXTURED: the software rasteriser
+// runs both sides of a branch, so a shadow lookup switched off by a uniform would still cost its
+// sixteen texel reads, and a frame with no lamp in view should not carry their code. Most of the
+// town is plain colour and needs no texture read at all.
 constexpr const char* kLitFragment = R"(
 #define MAX_LIGHTS 32
 #define LIGHT_GRID_CELLS 128
+#define SHADOW_MAP_SIZE 1024
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -91,12 +93,14 @@ float SunVisibility(float facing)
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Surfaces turned away from the sun need a larger bias to stay free of acne.
     float ref = p.z - mix(0.0025, 0.0006, facing);
-    // Four linear-filtered compares a texel off each diagonal: each blends its own 2x2 depth tests,
-    // so together they fade the edge over about three texels instead of stepping texel by texel, at
-    // four taps a pixel, which the software rasteriser still draws in time.
     vec3 at = vec3(p.xy, ref);
-    float lit = 0.25 * (textureOffset(uShadowMap, at, ivec2(-1, -1)) + textureOffset(uShadowMap, at, ivec2(1, -1)) +
-                        textureOffset(uShadowMap, at, ivec2(-1, 1)) + textureOffset(uShadowMap, at, ivec2(1, 1)));
+    // Two linear-filtered compares a texel off opposite corners, each blending its own 2x2 depth
+    // tests, so an edge fades over about three texels instead of stepping texel by texel. Neighbouring
+    // pixels take the other diagonal: together they soften edges of every direction as four taps
+    // would, at half the texel reads.
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    vec2 o = vec2(1.0 / float(SHADOW_MAP_SIZE)) * (((pixel.x + pixel.y) & 1) == 0 ? vec2(1.0, 1.0) : vec2(1.0, -1.0));
+    float lit = 0.5 * (texture(uShadowMap, vec3(at.xy + o, ref)) + texture(uShadowMap, vec3(at.xy - o, ref)));
     return mix(1.0, lit, uShadowStrength);
 #endif
 }
@@ -128,7 +132,11 @@ vec3 LampLight(vec3 n)
 
 void main()
 {
+#ifdef TEXTURED
     vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
+#endif
     if (vUnlit > 0.5) {
         fragColor = base;
         return;
@@ -165,7 +173,7 @@ constexpr GLuint kInstanceAttrib = 3;  // model 3..6, colour 7, params 8
 constexpr GLuint kInstanceAttribCount = 6;
 constexpr GLint kLightGridUnit = 3;
 
-enum LitVariant { kSunShadows = 1, kLamps = 2, kLitVariants = 4 };
+enum LitVariant { kSunShadows = 1, kLamps = 2, kTextured = 4, kLitVariants = 8 };
 
 const std::string& LitFragment(int variant)
 {
@@ -173,7 +181,8 @@ const std::string& LitFragment(int variant)
         std::array<std::string, kLitVariants> out;
         for (int v = 0; v < kLitVariants; ++v)
             out[static_cast<size_t>(v)] = std::string(v & kSunShadows ? "#define SUN_SHADOWS 1\n" : "") +
-                                          (v & kLamps ? "#define LAMPS 1\n" : "") + kLitFragment;
+                                          (v & kLamps ? "#define LAMPS 1\n" : "") +
+                                          (v & kTextured ? "#define TEXTURED 1\n" : "") + kLitFragment;
         return out;
     }();
     return sources[static_cast<size_t>(variant)];
@@ -186,12 +195,19 @@ glm::vec3 Rgb(const engine::Color& c) { return {c.r, c.g, c.b}; }
 std::vector<ShaderSource> SceneRenderer::Shaders()
 {
     // The lit variants first, in variant order.
-    return {{"lit without sun shadows", kLitVertex, LitFragment(0)},
-            {"lit", kLitVertex, LitFragment(kSunShadows)},
-            {"lit with lamps without sun shadows", kLitVertex, LitFragment(kLamps)},
-            {"lit with lamps", kLitVertex, LitFragment(kSunShadows | kLamps)},
-            {"shadow", kShadowVertex, kShadowFragment},
-            WorldText::Shader()};
+    static const std::array<std::string, kLitVariants> names = [] {
+        std::array<std::string, kLitVariants> out;
+        for (int v = 0; v < kLitVariants; ++v)
+            out[static_cast<size_t>(v)] = std::string("lit") + (v & kTextured ? " textured" : " plain") +
+                                          (v & kLamps ? " with lamps" : "") +
+                                          (v & kSunShadows ? " with sun shadows" : "");
+        return out;
+    }();
+    std::vector<ShaderSource> out;
+    for (int v = 0; v < kLitVariants; ++v) out.push_back({names[static_cast<size_t>(v)], kLitVertex, LitFragment(v)});
+    out.push_back({"shadow", kShadowVertex, kShadowFragment});
+    out.push_back(WorldText::Shader());
+    return out;
 }
 
 // --- Set-up ---
@@ -334,7 +350,7 @@ GLuint SceneRenderer::TextureFor(int id)
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, data->width, data->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -353,6 +369,11 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m)
     for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
     return planes;
 }
+
+// How far below the ground's level (y = 0) a shadow may still fall, and the longest shadow followed
+// (a low sun's shadows beyond that are lost in the fog).
+constexpr float kGroundSlack = 2.0f;
+constexpr float kMaxShadowLength = 150.0f;
 
 bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r)
 {
@@ -438,13 +459,24 @@ void SceneRenderer::BuildLightGrid()
 }
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                                    bool shadows)
+                                    const glm::vec3& sunRays, bool shadows)
 {
     // Cull per pass on the CPU: software rasterisers pay for every vertex sent, and most of the
     // town is behind the camera or outside the sun's shadow box at any time.
     const auto& batches = gather.batches();
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
+    // A caster in the sun's box still casts for nothing when its shadow cannot reach the view: its
+    // bounding sphere swept along the sun's rays down to the ground must touch the view's volume.
+    // Half the box lies behind or beside the camera.
+    const float sinking = std::max(-sunRays.y, 0.1f);
+    auto shadowReachesView = [&](const glm::vec3& c, float r) {
+        const float length = std::min((c.y + r + kGroundSlack) / sinking, kMaxShadowLength);
+        const glm::vec3 end = c + sunRays * std::max(length, 0.0f);
+        for (const glm::vec4& p : view)
+            if (std::max(glm::dot(glm::vec3(p), c), glm::dot(glm::vec3(p), end)) + p.w < -r) return false;
+        return true;
+    };
     SelectLights(gather, view);
     if (!inView.empty()) BuildLightGrid();
     ranges.resize(batches.size());
@@ -462,8 +494,11 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         r.main.count = staged.size() - r.main.first;
         r.shadow = {staged.size(), 0};
         if (shadows && b.castShadows && !b.transparent)
-            for (const Instance& inst : b.instances)
-                if (SphereInside(sun, glm::vec3(inst.model[3]), BoundingRadius(inst.model))) staged.push_back(inst);
+            for (const Instance& inst : b.instances) {
+                const glm::vec3 c(inst.model[3]);
+                const float radius = BoundingRadius(inst.model);
+                if (SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
+            }
         r.shadow.count = staged.size() - r.shadow.first;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -487,9 +522,12 @@ void SceneRenderer::BindInstances(size_t firstInstance)
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
 }
 
-void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats)
+void SceneRenderer::DrawBatches(const SceneGather& gather, const LitProgram* const* programs, bool transparent,
+                                DrawStats& stats)
 {
     const auto& batches = gather.batches();
+    const bool shadowPass = programs == nullptr;
+    GLuint bound = 0;
     // Planes (the ground) go last: the roads and pavements drawn over them are then already in the
     // depth buffer, and the ground's hidden pixels are never shaded.
     for (int planesPass = 0; planesPass < 2; ++planesPass)
@@ -503,8 +541,12 @@ void SceneRenderer::DrawBatches(const SceneGather& gather, bool shadowPass, bool
         glBindVertexArray(mesh.vao);
         BindInstances(range.first);
         if (!shadowPass) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+            const GLuint program = programs[b.texture != 0 ? 1 : 0]->id;
+            if (program != bound) glUseProgram(bound = program);
+            if (b.texture != 0) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+            }
         }
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(range.count));
@@ -559,7 +601,7 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
     // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
     const bool shadows = env.shadows && !engine::IsNight(env);
-    UploadInstances(gather, gather.projection * gather.view, light, shadows);
+    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows);
     stats.uploadBytes += static_cast<long long>(staged.size() * sizeof(Instance));
 
     GLint previousFbo = 0;
@@ -578,7 +620,7 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(shadowProgram);
         glUniformMatrix4fv(uShadowLightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
-        DrawBatches(gather, true, false, stats);
+        DrawBatches(gather, nullptr, false, stats);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
         glViewport(0, 0, width, height);
@@ -587,31 +629,37 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // left-handed world: front faces wind clockwise on screen (see Meshes.h)
-    const LitProgram& p = lit[(shadows ? kSunShadows : 0) | (inView.empty() ? 0 : kLamps)];
-    glUseProgram(p.id);
+    const int variant = (shadows ? kSunShadows : 0) | (inView.empty() ? 0 : kLamps);
+    const LitProgram* pair[2] = {&lit[variant], &lit[variant | kTextured]};
     const glm::mat4 viewProjection = gather.projection * gather.view;
-    // Clip space to shadow-map texture space is applied in the shader (* 0.5 + 0.5).
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
-    glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
     const glm::vec3 sunColor = Rgb(env.sunColor) * env.sunIntensity;
-    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
     const glm::vec3 ambient = Rgb(env.ambient);
-    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
     const glm::vec3 fog = Rgb(env.fogColor);
-    glUniform3fv(p.fogColor, 1, glm::value_ptr(fog));
-    glUniform2f(p.fogRange, env.fogStart, env.fogEnd);
-    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
-    glUniform1f(p.shadowStrength, shadows ? 1.0f : 0.0f);
-    glUniform1i(p.texture, 0);
-    glUniform1i(p.shadowMap, 1);
+    for (const LitProgram* lp : pair) {
+        const LitProgram& p = *lp;
+        glUseProgram(p.id);
+        // Clip space to shadow-map texture space is applied in the shader (* 0.5 + 0.5).
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
+        glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
+        glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+        glUniform3fv(p.fogColor, 1, glm::value_ptr(fog));
+        glUniform2f(p.fogRange, env.fogStart, env.fogEnd);
+        glUniform3fv(p.cameraPosition, 1, glm::value_ptr(gather.cameraPlacement.position));
+        glUniform1f(p.shadowStrength, shadows ? 1.0f : 0.0f);
+        glUniform1i(p.texture, 0);
+        glUniform1i(p.shadowMap, 1);
+        if (!inView.empty()) {
+            const auto n = static_cast<GLsizei>(inView.size());
+            glUniform4fv(p.lightPosition, n, glm::value_ptr(lightPosition[0]));
+            glUniform4fv(p.lightColor, n, glm::value_ptr(lightColor[0]));
+            glUniform4fv(p.lightSpot, n, glm::value_ptr(lightSpot[0]));
+            glUniform3fv(p.lightGridPlace, 1, glm::value_ptr(gridPlace));
+            glUniform1i(p.lightGrid, kLightGridUnit);
+        }
+    }
     if (!inView.empty()) {
-        const auto n = static_cast<GLsizei>(inView.size());
-        glUniform4fv(p.lightPosition, n, glm::value_ptr(lightPosition[0]));
-        glUniform4fv(p.lightColor, n, glm::value_ptr(lightColor[0]));
-        glUniform4fv(p.lightSpot, n, glm::value_ptr(lightSpot[0]));
-        glUniform3fv(p.lightGridPlace, 1, glm::value_ptr(gridPlace));
-        glUniform1i(p.lightGrid, kLightGridUnit);
         glActiveTexture(GL_TEXTURE0 + kLightGridUnit);
         glBindTexture(GL_TEXTURE_2D, gridTexture);
         stats.uploadBytes += static_cast<long long>(gridCells.size());
@@ -621,16 +669,15 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
-    DrawBatches(gather, false, false, stats);
+    DrawBatches(gather, pair, false, stats);
     if ((stats.textLines = worldText.Draw(gather, viewProjection, height)) > 0) {
         ++stats.drawCalls;
         stats.uploadBytes += static_cast<long long>(worldText.vertices().size() * sizeof(WorldTextVertex));
     }
-    glUseProgram(p.id);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(gather, false, true, stats);
+    DrawBatches(gather, pair, true, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -53,6 +53,12 @@ public:
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
 
 private:
+    struct LitProgram {
+        GLuint id = 0;
+        GLint viewProjection = -1, lightViewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1,
+              fogColor = -1, fogRange = -1, cameraPosition = -1, shadowStrength = -1, texture = -1, shadowMap = -1,
+              lightPosition = -1, lightColor = -1, lightSpot = -1, lightGrid = -1, lightGridPlace = -1;
+    };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
@@ -60,20 +66,17 @@ private:
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);
-    void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light, bool shadows);
+    // sunRays: the direction sunlight travels (unit).
+    void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
+                         const glm::vec3& sunRays, bool shadows);
     void BindInstances(size_t firstInstance);
-    void DrawBatches(const SceneGather& gather, bool shadowPass, bool transparent, DrawStats& stats);
+    // programs: the lit pair (plain, textured) for the main passes; null for the shadow pass.
+    void DrawBatches(const SceneGather& gather, const LitProgram* const* programs, bool transparent, DrawStats& stats);
     glm::mat4 LightMatrix(const SceneGather& gather, const glm::vec3& sunDirection) const;
     void SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view);
     void BuildLightGrid();
 
-    struct LitProgram {
-        GLuint id = 0;
-        GLint viewProjection = -1, lightViewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1,
-              fogColor = -1, fogRange = -1, cameraPosition = -1, shadowStrength = -1, texture = -1, shadowMap = -1,
-              lightPosition = -1, lightColor = -1, lightSpot = -1, lightGrid = -1, lightGridPlace = -1;
-    };
-    LitProgram lit[4];  // by variant: 1 the sun's shadows, 2 lamps
+    LitProgram lit[8];  // by variant: 1 the sun's shadows, 2 lamps, 4 textured
     GLuint shadowProgram = 0;
     GLint uShadowLightViewProjection = -1;
     // The frame's lamps in view, as the shader's arrays take them.

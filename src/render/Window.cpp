@@ -92,6 +92,8 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     ListenForNativeResizes(window);
     fullscreenOn = settings.fullscreen;
     keepFrames = settings.keepFrames;
+    if (settings.adaptiveScale) scaleControl.SetAdaptive(settings.frameTargetMs);
+    else scaleControl.SetFixed(settings.renderScale);
     SetVsync(settings.vsync);
 
     imgui = ImGui::CreateContext();
@@ -143,9 +145,8 @@ Window::~Window()
         sceneRenderer.reset();
         particleRenderer.reset();
         imguiGl.reset();
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
-        if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+        keptFrame.reset();
+        sceneTarget.reset();
         SDL_GL_DeleteContext(context);
     }
     if (imgui) ImGui::DestroyContext(imgui);
@@ -280,42 +281,57 @@ bool Window::HandleOwnEvent(engine::Engine& engine, const SDL_Event& e)
 
 // --- Frame ---
 
-void Window::EnsureFramebuffer()
+GLuint Window::SceneFramebuffer(int sceneWidth, int sceneHeight)
 {
-    if (fbo && fboWidth == geometry.pixelWidth && fboHeight == geometry.pixelHeight) return;
-    if (!fbo) {
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colorBuffer);
-        glGenRenderbuffers(1, &depthBuffer);
+    std::string error;
+    if (keepFrames) {
+        if (!keptFrame) keptFrame = std::make_unique<RenderTarget>();
+        if (!keptFrame->Ensure(geometry.pixelWidth, geometry.pixelHeight, error)) engine::Log::Error("The window's " + error);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, geometry.pixelWidth, geometry.pixelHeight);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, geometry.pixelWidth, geometry.pixelHeight);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        engine::Log::Error("The window's frame buffer is incomplete at " + std::to_string(geometry.pixelWidth) + "x" +
-                           std::to_string(geometry.pixelHeight));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    fboWidth = geometry.pixelWidth;
-    fboHeight = geometry.pixelHeight;
+    const GLuint frame = keepFrames ? keptFrame->framebuffer() : 0;
+    if (sceneWidth == geometry.pixelWidth && sceneHeight == geometry.pixelHeight) return frame;
+    if (!sceneTarget) sceneTarget = std::make_unique<RenderTarget>();
+    if (sceneTarget->Ensure(sceneWidth, sceneHeight, error)) return sceneTarget->framebuffer();
+    // Full size rather than nothing, and from now on: a driver that refuses one size may refuse the next.
+    engine::Log::Error("The scene's " + error + "; the scene is drawn at full size from now on");
+    scaleControl.SetFixed(1.0f);
+    return frame;
 }
 
 void Window::BeginDraw(engine::Scene& scene)
 {
     drawStart = Clock::now();
+    // A frame is start to start: what the player waits for, the game's own step included.
+    const double frameMs = lastFrameStart == Clock::time_point{} ? 0.0
+                           : std::chrono::duration<double, std::milli>(drawStart - lastFrameStart).count();
+    lastFrameStart = drawStart;
+    const float scale = scaleControl.Update(frameMs);
     double glMs = 0;
     SDL_GL_MakeCurrent(window, context);
-    if (keepFrames) EnsureFramebuffer();
 
     sceneGather.Gather(scene, static_cast<float>(geometry.pixelWidth) / static_cast<float>(geometry.pixelHeight));
     auto t = Clock::now();
-    glBindFramebuffer(GL_FRAMEBUFFER, keepFrames ? fbo : 0);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(geometry.pixelWidth) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(geometry.pixelHeight) * scale)));
+    const GLuint sceneFbo = SceneFramebuffer(sceneWidth, sceneHeight);
+    const GLuint frameFbo = keepFrames ? keptFrame->framebuffer() : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     stats = {};
-    sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
-    particleRenderer->Draw(sceneGather);
+    if (sceneFbo == frameFbo) {
+        drawnScale = 1.0f;
+        sceneRenderer->Draw(sceneGather, geometry.pixelWidth, geometry.pixelHeight, stats);
+        particleRenderer->Draw(sceneGather);
+    } else {
+        drawnScale = scale;
+        sceneRenderer->Draw(sceneGather, sceneWidth, sceneHeight, stats);
+        particleRenderer->Draw(sceneGather);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, geometry.pixelWidth, geometry.pixelHeight,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glViewport(0, 0, geometry.pixelWidth, geometry.pixelHeight);
+    }
     glMs += MsSince(t);
 
     ImGuiIO& io = ImGui::GetIO();
@@ -346,7 +362,7 @@ void Window::EndDraw(engine::Scene& /*scene*/)
     auto t = Clock::now();
     stats.uploadBytes += imguiGl->Draw(*ImGui::GetDrawData(), geometry.pixelWidth, geometry.pixelHeight);
     if (keepFrames) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFrame->framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, geometry.pixelWidth, geometry.pixelHeight, 0, 0, geometry.pixelWidth, geometry.pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -363,13 +379,13 @@ void Window::EndDraw(engine::Scene& /*scene*/)
 
 std::vector<unsigned char> Window::ReadPixels(int& w, int& h)
 {
-    w = fboWidth;
-    h = fboHeight;
+    w = keptFrame ? keptFrame->width() : 0;
+    h = keptFrame ? keptFrame->height() : 0;
     std::vector<unsigned char> rows;
-    if (!frameDrawn || !fbo) return rows;
+    if (!frameDrawn || !keptFrame) return rows;
     SDL_GL_MakeCurrent(window, context);
     std::vector<unsigned char> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFrame->framebuffer());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

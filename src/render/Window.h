@@ -26,6 +26,7 @@
 #include "render/InputMapping.h"
 #include "render/SceneGather.h"
 #include "render/ParticleRenderer.h"
+#include "render/RenderScale.h"
 #include "render/SceneRenderer.h"
 #include "render/SdlAudio.h"
 #include "render/UiRenderer.h"
@@ -48,6 +49,11 @@ struct WindowSettings {
     // Keep each frame in our own framebuffer so screenshots can read it after it was shown (scripts,
     // --screenshot, tests). Off, frames go straight to the window: one full-frame copy less.
     bool keepFrames = false;
+    // The 3D scene's size against the window's (RenderScale.h): fixed at renderScale, or, with
+    // adaptiveScale, chosen from the frame times to keep frames within frameTargetMs.
+    bool adaptiveScale = false;
+    float renderScale = 1.0f;
+    double frameTargetMs = 1000.0 / 60.0;
     std::string title = "Bus Drive";
 };
 
@@ -88,6 +94,9 @@ public:
     const CanvasMapping& mapping() const { return geometry.canvas; }
     const FrameTimes& lastFrameTimes() const { return times; }
     const DrawStats& lastDrawStats() const { return stats; }
+    // The scale the last frame's scene was drawn at, and the control that picks it.
+    float sceneScale() const { return drawnScale; }
+    RenderScale& renderScale() { return scaleControl; }
     const SceneGather& gather() const { return sceneGather; }
     // Where the tilt comes from: "accelerometer", "gamepad stick" or "mouse left/right".
     std::string TiltSource() const { return input.TiltSource(); }
@@ -105,7 +114,8 @@ private:
     // The events about the window itself; false for those the input mapping takes.
     bool HandleOwnEvent(engine::Engine& engine, const SDL_Event& e);
     void UpdateSizes();
-    void EnsureFramebuffer();
+    // Where the scene is drawn this frame: the kept frame, the window, or the smaller scene target.
+    GLuint SceneFramebuffer(int sceneWidth, int sceneHeight);
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -130,9 +140,13 @@ private:
     // With keepFrames the frame is drawn into our own framebuffer and copied to the window, so a
     // screenshot can read it back at any time after the frame, not only before the buffer swap.
     bool keepFrames = false;
-    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
-    int fboWidth = 0, fboHeight = 0;
+    std::unique_ptr<RenderTarget> keptFrame;
     bool frameDrawn = false;
+    // The scene drawn below full size, scaled up into the frame before the UI goes on top.
+    std::unique_ptr<RenderTarget> sceneTarget;
+    RenderScale scaleControl;
+    float drawnScale = 1.0f;
+    std::chrono::steady_clock::time_point lastFrameStart{};
 
     InputMapping input;
 

@@ -74,7 +74,8 @@ void KnockOnTown(SceneObject& bus, float, const Vector3& direction)
         const char* path;
         const char* name;
     };
-    for (const Group& g : {Group{&town.buildings, "Town/Buildings", "Building"}, Group{&town.walls, "Town/Walls", "Wall"}})
+    for (const Group& g : {Group{&town.buildings, "Town/Buildings", "Building"}, Group{&town.walls, "Town/Walls", "Wall"},
+                           Group{&town.fixtures, "Town/Fixtures", "Fixture"}})
         for (size_t i = 0; i < g.boxes->size(); ++i)
             if ((*g.boxes)[i].FootprintDistance(front) < 1.5f)
                 if (SceneObject* hit = bus.scene().Find(std::string(g.path) + "/" + g.name + std::to_string(i))) {

@@ -1,7 +1,9 @@
 #pragma once
 // The gameplay scene's town, laid out in code so it is the same on every run: a grid of roads
-// with rounded outer corners, an S-bend and a park, kerbs along the blocks, buildings, plazas
-// where passengers wait, walls round the edge and the free-ride point.
+// with rounded outer corners, an S-bend and a park; past it the harbour's quay road along the sea
+// (cranes, stacks, moored ships), the works road with its rail siding to the south and the
+// suburb's crescent to the north; kerbs along the blocks, buildings, plazas where passengers
+// wait, walls round the edge and the free-ride point.
 //
 // The layout is data first (TownLayout: the road graph the autopilot plans over, the boxes, the
 // plazas) so tests and the driver can reason about it; BuildTown turns it into static scene
@@ -63,8 +65,11 @@ struct Plaza {
     bool IsWalkable(const engine::Vector3& world, float clearance = 0.5f) const;
 };
 
-// The town's blocks form a square grid of this many columns (west to east) and rows (south to north).
-constexpr int kTownBlocks = 4;
+// The town's blocks are 120 m cells: columns west to east, rows south to north. Columns 0-3 and
+// rows 0-3 are the grid inside the ring road; column 4 is the harbour's ground out to the quay,
+// row -1 the works south of the ring and row 4 the suburb north of it.
+constexpr int kFirstTownColumn = 0, kLastTownColumn = 4;
+constexpr int kFirstTownRow = -1, kLastTownRow = 4;
 
 // A part of the town with its own look, from assets/town.json. Levels name the one they are set in.
 struct TownDistrict {
@@ -94,6 +99,10 @@ struct TownLayout {
     std::vector<TownBox> trees;         // solid trunks
     std::vector<TownBox> walls;         // solid, round the edge
     std::vector<TownBox> streetLights;  // the poles, solid; heading towards the road
+    std::vector<TownBox> fixtures;      // solid, out of the blocks: bollards, crane legs, wagons, fences, stacks
+    std::vector<TownBox> scenery;       // drawn only: the sea, moored ships, crane booms, the rail bed
+    // The land's ground (the sea lies beyond its east edge, below it).
+    float groundMinX = 0, groundMaxX = 0, groundMinZ = 0, groundMaxZ = 0;
     std::vector<Plaza> plazas;
 
     engine::Vector3 freeRidePosition;

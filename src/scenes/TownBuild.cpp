@@ -8,6 +8,7 @@
 // cost more per frame than the bus and the crowd together; a town that never moves needs none of
 // that.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "gameplay/Damage.h"
@@ -28,8 +29,7 @@ namespace {
 // Buildings and walls count as knocks when a bus hits one (the hit is found by the bus's impacts;
 // the group's one mesh collider has no tag, so a trigger touching it counts nothing).
 constexpr const char* kKnockableTag = Damage::kKnockTag;
-constexpr float kGroundHalf = 270;  // past the walls, so nothing at the edge stands over a void
-constexpr int kGroundTiles = 10;
+constexpr float kGroundTile = 60;  // metres, at most, per side of a ground tile
 
 SceneObject& Place(engine::Scene& scene, SceneObject& parent, const std::string& name, const TownBox& box)
 {
@@ -93,27 +93,33 @@ void Flat(engine::Scene& scene, SceneObject& parent, const std::string& name, co
     r.castShadows = false;
 }
 
-void BuildGround(engine::Scene& scene, SceneObject& town)
+// The land, past the walls so nothing at the edge stands over a void; the sea beyond the quay is
+// scenery below it.
+void BuildGround(engine::Scene& scene, SceneObject& town, const TownLayout& layout)
 {
     SceneObject& ground = scene.CreateObject("Ground", &town);
+    const float x0 = layout.groundMinX, z0 = layout.groundMinZ;
+    const float sizeX = layout.groundMaxX - x0, sizeZ = layout.groundMaxZ - z0;
+    ground.transform.localPosition = {x0 + sizeX * 0.5f, 0, z0 + sizeZ * 0.5f};
     std::vector<Vector3> vertices;
     std::vector<int> indices;
-    const int n = kGroundTiles + 1;
-    const float step = 2 * kGroundHalf / kGroundTiles;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) vertices.push_back({-kGroundHalf + i * step, 0, -kGroundHalf + j * step});
-    for (int j = 0; j < kGroundTiles; ++j)
-        for (int i = 0; i < kGroundTiles; ++i) {
+    const int tilesX = static_cast<int>(std::ceil(sizeX / kGroundTile)), tilesZ = static_cast<int>(std::ceil(sizeZ / kGroundTile));
+    const int n = tilesX + 1;
+    for (int j = 0; j <= tilesZ; ++j)
+        for (int i = 0; i <= tilesX; ++i)
+            vertices.push_back({sizeX * (static_cast<float>(i) / tilesX - 0.5f), 0, sizeZ * (static_cast<float>(j) / tilesZ - 0.5f)});
+    for (int j = 0; j < tilesZ; ++j)
+        for (int i = 0; i < tilesX; ++i) {
             const int a = j * n + i, b = a + 1, c = a + n, d = c + 1;
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
     ground.AddComponent<engine::MeshCollider>(std::move(vertices), std::move(indices));
     auto& r = ground.AddComponent<engine::MeshRenderer>();
     r.primitive = engine::Primitive::Plane;
-    r.size = {2 * kGroundHalf, 1, 2 * kGroundHalf};
+    r.size = {sizeX, 1, sizeZ};
     r.color = Color::Hex(0x5f9a48);
     r.texture = "grass";
-    r.textureTiling = {2 * kGroundHalf / 8, 2 * kGroundHalf / 8};
+    r.textureTiling = {sizeX / 8, sizeZ / 8};
     r.castShadows = false;
 }
 
@@ -147,7 +153,7 @@ void BuildPlaza(engine::Scene& scene, SceneObject& parent, const Plaza& plaza, S
 SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
 {
     SceneObject& town = scene.CreateObject("Town");
-    BuildGround(scene, town);
+    BuildGround(scene, town, layout);
 
     SceneObject& roads = scene.CreateObject("Roads", &town);
     int k = 0;
@@ -202,6 +208,23 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
         Solid(scene, walls, "Wall" + std::to_string(k++), b, {std::max(b.size.x, b.size.z) / 4, 1}, wallSolids).tag =
             kKnockableTag;
     wallSolids.AttachTo(walls, false);
+
+    // Out of the blocks: what stands on the quay, the works' yard and track (solid), and what is
+    // only seen (the sea, the ships, the cranes' booms).
+    SceneObject& fixtures = scene.CreateObject("Fixtures", &town);
+    k = 0;
+    SolidMesh fixtureSolids;
+    for (const TownBox& b : layout.fixtures)
+        Solid(scene, fixtures, "Fixture" + std::to_string(k++), b, {std::max(1.0f, b.size.x / 4), std::max(1.0f, b.size.y / 4)},
+              fixtureSolids)
+            .tag = kKnockableTag;
+    fixtureSolids.AttachTo(fixtures, false);
+    SceneObject& scenery = scene.CreateObject("Scenery", &town);
+    k = 0;
+    for (const TownBox& b : layout.scenery) {
+        SceneObject& o = Place(scene, scenery, "Scenery" + std::to_string(k++), b);
+        Draw(o, b, {std::max(1.0f, b.size.x / 6), std::max(1.0f, b.size.y / 4)}).castShadows = b.size.y > 0.5f;
+    }
 
     SceneObject& plazas = scene.CreateObject("Plazas", &town);
     SolidMesh furniture;

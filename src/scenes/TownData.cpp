@@ -33,10 +33,11 @@ std::string ReadDistrict(const Json& entry, const std::string& prefix, std::set<
         for (size_t i = 0; r.ok() && blocks->is_array() && i < blocks->size(); ++i) {
             const Json& b = (*blocks)[i];
             const std::string at = "blocks[" + std::to_string(i) + "]";
-            if (!b.is_array() || b.size() != 2 || !b[0].is_number_integer() || !b[1].is_number_integer() || b[0] < 0 ||
-                b[0] >= kTownBlocks || b[1] < 0 || b[1] >= kTownBlocks) {
-                r.Fail(at, "must be [column, row], each a whole number from 0 to " + std::to_string(kTownBlocks - 1) +
-                               ", got " + Shown(b));
+            if (!b.is_array() || b.size() != 2 || !b[0].is_number_integer() || !b[1].is_number_integer() ||
+                b[0] < kFirstTownColumn || b[0] > kLastTownColumn || b[1] < kFirstTownRow || b[1] > kLastTownRow) {
+                r.Fail(at, "must be [column, row], whole numbers, the column from " + std::to_string(kFirstTownColumn) +
+                               " to " + std::to_string(kLastTownColumn) + " and the row from " +
+                               std::to_string(kFirstTownRow) + " to " + std::to_string(kLastTownRow) + ", got " + Shown(b));
                 break;
             }
             const std::pair<int, int> cell{b[0].get<int>(), b[1].get<int>()};

@@ -2,10 +2,11 @@
 //
 // Index
 //   --- Geometry helpers ---
-//   --- Roads ---        grid, rounded outer corners, the S-bend, the park
+//   --- Roads ---        grid, rounded outer corners, the S-bend, the park, the outer streets
 //   --- Plazas ---
 //   --- Kerbs ---
 //   --- Buildings and trees ---
+//   --- The edges ---    quay and sea, rail siding, suburb street trees
 //   --- Layout ---
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,18 @@ constexpr float kKerbWidth = 0.5f;
 constexpr float kFootway = kSidewalk - kKerbWidth - 0.3f;  // clear of the building line
 constexpr float kJunctionKerbGap = 14;   // kerbs stop this far from a junction's centre, so a bus can cut the corner
 constexpr float kCornerClearance = 20;   // buildings keep this far from a junction's centre
-constexpr float kWallInside = 262;       // inner face of the edge walls, from the centre
 const float kGrid[5] = {-240, -120, 0, 120, 240};
+// Past the grid: the harbour's quay road to the east, the works road to the south, the suburb's
+// crescent to the north. The west keeps the grid's ring road.
+constexpr float kQuayRoadX = 360;
+constexpr float kQuayEdgeX = 388;        // the quay's edge over the water: the apron holds cranes and the stop
+constexpr float kWorksRoadZ = -360;
+constexpr float kCrescentTopZ = 340;
+constexpr float kRailZ = -398;           // the siding south of the works road
+constexpr float kOuterCornerRadius = 40;
+// Inner faces of the edge walls (the quay's parapet is the east one).
+constexpr float kWallWest = -262, kWallSouth = -414, kWallNorth = 394;
+constexpr float kSeaLevel = -1.6f;
 
 // --- Geometry helpers ---
 
@@ -111,11 +122,20 @@ void BuildRoads(RoadGraph& g)
     // Every grid crossing gets an index; the outer corners are unused (rounded off below).
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i) g.AddNode({kGrid[i], 0, kGrid[j]});
+    // The works' west street leaves the south ring halfway along a block, at a T-junction: a fourth
+    // road at the crossing west of the middle would move the lights off the free ride's first
+    // junction (they go to every other four-way crossing, from the south-west).
+    const int worksWest = g.AddNode({-60, 0, kGrid[0]});
 
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 4; ++i) {
             if (IsOuterCorner(i, j) || IsOuterCorner(i + 1, j)) continue;
             if (i == 1 && j == 3) continue;  // the park runs across here
+            if (j == 0 && i == 1) {
+                g.AddEdge(NodeIndex(i, j), worksWest);
+                g.AddEdge(worksWest, NodeIndex(i + 1, j));
+                continue;
+            }
             g.AddEdge(NodeIndex(i, j), NodeIndex(i + 1, j));
         }
     for (int i = 0; i < 5; ++i)
@@ -150,6 +170,47 @@ void BuildRoads(RoadGraph& g)
         }
         g.AddEdge(NodeIndex(c.ai, c.aj), NodeIndex(c.bi, c.bj), via);
     }
+
+    // A loop out of the grid: from grid node a, straight out to the far line, round a 40 m corner
+    // and along it to node far. The corner's points, from the grid side.
+    auto outAndAlong = [&](int a, const Vector3& cornerPoint, const Vector3& towardsFar, int far) {
+        const Vector3 from = g.nodes()[a];
+        const Vector3 out = Flat(cornerPoint - from).Normalized();
+        const Vector3 centre = cornerPoint - out * kOuterCornerRadius + towardsFar * kOuterCornerRadius;
+        std::vector<Vector3> via;
+        for (int k = 0; k <= 4; ++k) {
+            const float phi = k * 22.5f * engine::kDeg2Rad;
+            via.push_back(centre + out * (kOuterCornerRadius * std::sin(phi)) - towardsFar * (kOuterCornerRadius * std::cos(phi)));
+        }
+        g.AddEdge(a, far, via);
+    };
+    // The harbour: the quay road along the water, reached from the east ring at z = -120, 0 and
+    // (round a corner) +120.
+    const int quaySouth = g.AddNode({kQuayRoadX, 0, -120}), quay = g.AddNode({kQuayRoadX, 0, 0});
+    g.AddEdge(NodeIndex(4, 1), quaySouth);
+    g.AddEdge(quaySouth, quay);
+    g.AddEdge(NodeIndex(4, 2), quay);
+    outAndAlong(NodeIndex(4, 3), {kQuayRoadX, 0, 120}, {0, 0, -1}, quay);
+    // The works road: from that street east along the rail yard, crossed by the street south out
+    // of the ring's crossing at x = 120, and round the corner up the quay.
+    const int works = g.AddNode({120, 0, kWorksRoadZ});
+    outAndAlong(worksWest, {-60, 0, kWorksRoadZ}, {1, 0, 0}, works);
+    g.AddEdge(NodeIndex(3, 0), works);
+    outAndAlong(works, {kQuayRoadX, 0, kWorksRoadZ}, {0, 0, 1}, quaySouth);
+    // The suburb's crescent: two quarter ellipses from the north ring's inner crossings meeting a
+    // straight street up the middle. Chords of 30 m and more at the junctions leave room for the
+    // lane's turns there at their full radius.
+    const int top = g.AddNode({0, 0, kCrescentTopZ});
+    for (int side : {-1, 1}) {
+        std::vector<Vector3> via;
+        constexpr int kSteps = 5;
+        for (int k = 1; k < kSteps; ++k) {
+            const float theta = k * 90.0f / kSteps * engine::kDeg2Rad;
+            via.push_back({side * 120 * std::cos(theta), 0, kGrid[4] + (kCrescentTopZ - kGrid[4]) * std::sin(theta)});
+        }
+        g.AddEdge(NodeIndex(side < 0 ? 1 : 3, 4), top, via);
+    }
+    g.AddEdge(NodeIndex(2, 4), top);
 }
 
 // --- Plazas ---
@@ -164,12 +225,12 @@ const PlazaSpot kPlazaSpots[] = {
     {"Central Square", {0, 0, 60}, {1, 0, 0}},
     {"Market", {-60, 0, 0}, {0, 0, -1}},
     {"Station", {60, 0, -120}, {0, 0, -1}},
-    {"Harbour", {240, 0, -60}, {-1, 0, 0}},
+    {"Harbour", {kQuayRoadX, 0, -60}, {1, 0, 0}},
     {"Park Gate", {-120, 0, 60}, {1, 0, 0}},
     {"University", {60, 0, 240}, {0, 0, -1}},
     {"Hospital", {180, 0, 120}, {0, 0, 1}},
     {"Old Town", {-240, 0, -60}, {1, 0, 0}},
-    {"Stadium", {-160, 0, -240}, {0, 0, 1}},
+    {"Stadium", {40, 0, kWorksRoadZ}, {0, 0, -1}},
     {"Airport Shuttle", {240, 0, 60}, {-1, 0, 0}},
 };
 
@@ -269,17 +330,24 @@ bool ClearOfJunctions(const TownLayout& town, const TownBox& box)
 }
 
 bool IsPark(int i, int j) { return i == 1 && (j == 2 || j == 3); }
+bool IsGridCell(int i, int j) { return i >= 0 && i < 4 && j >= 0 && j < 4; }
+// Cells past the grid that are paved right across: the harbour's and the works' yards.
+bool IsPavedOuterCell(int i, int j) { return (i == 4 && j >= -1 && j <= 2) || (j == -1 && i >= 1); }
+float CellX(int i) { return kGrid[0] + 120.0f * static_cast<float>(i); }
+float CellZ(int j) { return kGrid[0] + 120.0f * static_cast<float>(j); }
 
-const TownDistrict& DistrictOf(const TownLayout& town, int i, int j)
+// The district a cell is in: grid cells no district names take the first one's look; cells past
+// the grid are built only where a district names them.
+const TownDistrict* DistrictOf(const TownLayout& town, int i, int j)
 {
     for (const TownDistrict& d : town.districts)
         for (const auto& [c, r] : d.blocks)
-            if (c == i && r == j) return d;
-    return town.districts.front();
+            if (c == i && r == j) return &d;
+    return IsGridCell(i, j) ? &town.districts.front() : nullptr;
 }
 
 // Shipping containers stacked in rows on a lot, one to three high.
-void AddContainerYard(TownLayout& town, Dice& dice, float x0, float x1, float z0, float z1)
+void AddContainerYard(TownLayout& town, Dice& dice, float x0, float x1, float z0, float z1, std::vector<TownBox>& out)
 {
     const Color boxes[] = {Color::Hex(0x2b6cb0), Color::Hex(0xc53030), Color::Hex(0xdd6b20), Color::Hex(0x2f855a),
                            Color::Hex(0x718096), Color::Hex(0xd69e2e)};
@@ -295,7 +363,7 @@ void AddContainerYard(TownLayout& town, Dice& dice, float x0, float x1, float z0
                                     boxes[dice.Pick(6)], "brick");
             const Rect2 fp = FootprintOf(stack);
             if (!ClearOfRoads(town, fp, kSidewalk) || !ClearOfPlazas(town, fp, 3) || !ClearOfJunctions(town, stack)) continue;
-            town.buildings.push_back(stack);
+            out.push_back(stack);
         }
 }
 
@@ -303,12 +371,14 @@ void AddBuildings(TownLayout& town)
 {
     Dice dice(0x42757344726976ull);
     const Color trunk = Color::Hex(0x6b4a2b);
-    for (int j = 0; j < kTownBlocks; ++j)
-        for (int i = 0; i < kTownBlocks; ++i) {
+    for (int j = kFirstTownRow; j <= kLastTownRow; ++j)
+        for (int i = kFirstTownColumn; i <= kLastTownColumn; ++i) {
             if (IsPark(i, j)) continue;
-            const TownDistrict& look = DistrictOf(town, i, j);
-            const float x0 = kGrid[i] + kHalfRoad + kSidewalk, x1 = kGrid[i + 1] - kHalfRoad - kSidewalk;
-            const float z0 = kGrid[j] + kHalfRoad + kSidewalk, z1 = kGrid[j + 1] - kHalfRoad - kSidewalk;
+            const TownDistrict* district = DistrictOf(town, i, j);
+            if (!district) continue;
+            const TownDistrict& look = *district;
+            const float x0 = CellX(i) + kHalfRoad + kSidewalk, x1 = CellX(i + 1) - kHalfRoad - kSidewalk;
+            const float z0 = CellZ(j) + kHalfRoad + kSidewalk, z1 = CellZ(j + 1) - kHalfRoad - kSidewalk;
             // Lots: the block cut into strips of random width with alleys between.
             auto cut = [&](float lo, float hi) {
                 std::vector<std::pair<float, float>> lots;
@@ -327,7 +397,8 @@ void AddBuildings(TownLayout& town)
                     const bool edgeLot = c == 0 || r == 0 || c + 1 == cols.size() || r + 1 == rows.size();
                     if (!edgeLot && dice.Uniform() < look.courtyards) continue;
                     if (dice.Uniform() < look.containerYards) {
-                        AddContainerYard(town, dice, cols[c].first, cols[c].second, rows[r].first, rows[r].second);
+                        AddContainerYard(town, dice, cols[c].first, cols[c].second, rows[r].first, rows[r].second,
+                                         town.buildings);
                         continue;
                     }
                     // A front garden: the house stands back from the lot's edges behind a few trees.
@@ -369,11 +440,11 @@ void AddBuildings(TownLayout& town)
 void AddPavementsAndTrees(TownLayout& town)
 {
     const Color pavement = Color::Hex(0x9a9a94), lawn = Color::Hex(0x4f8a3c), trunk = Color::Hex(0x6b4a2b);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            const float x0 = kGrid[i] + kHalfRoad, x1 = kGrid[i + 1] - kHalfRoad;
-            const float z0 = kGrid[j] + kHalfRoad, z1 = kGrid[j + 1] - kHalfRoad;
-            if (IsPark(i, j)) continue;
+    for (int j = kFirstTownRow; j <= kLastTownRow; ++j)
+        for (int i = kFirstTownColumn; i <= kLastTownColumn; ++i) {
+            const float x0 = CellX(i) + kHalfRoad, x1 = CellX(i + 1) - kHalfRoad;
+            const float z0 = CellZ(j) + kHalfRoad, z1 = CellZ(j + 1) - kHalfRoad;
+            if (IsPark(i, j) || !(IsGridCell(i, j) || (IsPavedOuterCell(i, j) && DistrictOf(town, i, j)))) continue;
             town.pavements.push_back(
                 MakeBox({(x0 + x1) * 0.5f, 0.005f, (z0 + z1) * 0.5f}, {x1 - x0, 0.01f, z1 - z0}, 0, pavement, "sidewalk"));
         }
@@ -450,12 +521,149 @@ void AddStreetLights(TownLayout& town)
 
 void AddWalls(TownLayout& town)
 {
-    const Color brick = Color::Hex(0x8a6f5a);
-    const float c = kWallInside + 1, len = 2 * kWallInside + 4;
-    town.walls.push_back(MakeBox({0, 2, c}, {len, 4, 2}, 0, brick, "brick"));
-    town.walls.push_back(MakeBox({0, 2, -c}, {len, 4, 2}, 0, brick, "brick"));
-    town.walls.push_back(MakeBox({c, 2, 0}, {2, 4, len}, 0, brick, "brick"));
-    town.walls.push_back(MakeBox({-c, 2, 0}, {2, 4, len}, 0, brick, "brick"));
+    const Color brick = Color::Hex(0x8a6f5a), concrete = Color::Hex(0xa39e93);
+    const float midX = (kWallWest + kQuayEdgeX) * 0.5f, lenX = kQuayEdgeX - kWallWest + 4;
+    const float midZ = (kWallSouth + kWallNorth) * 0.5f, lenZ = kWallNorth - kWallSouth + 4;
+    town.walls.push_back(MakeBox({midX, 2, kWallNorth + 1}, {lenX, 4, 2}, 0, brick, "brick"));
+    town.walls.push_back(MakeBox({midX, 2, kWallSouth - 1}, {lenX, 4, 2}, 0, brick, "brick"));
+    town.walls.push_back(MakeBox({kWallWest - 1, 2, midZ}, {2, 4, lenZ}, 0, brick, "brick"));
+    // The quay's edge: a concrete face from under the water up to a parapet a bus cannot climb.
+    const float top = 1.0f, bottom = kSeaLevel - 2;
+    town.walls.push_back(MakeBox({kQuayEdgeX + 0.7f, (top + bottom) * 0.5f, midZ}, {1.4f, top - bottom, lenZ}, 0, concrete));
+}
+
+// --- The edges ---
+
+// The harbour beyond the quay road: the apron with its cranes, stacks and bollards, the quay's
+// edge, the sea and ships moored along it.
+void AddHarbourEdge(TownLayout& town)
+{
+    const float apronIn = kQuayRoadX + kHalfRoad + kSidewalk, apronOut = kQuayEdgeX - 2;
+    const float south = kWallSouth + 2, north = kWallNorth - 2;
+    auto clearOfStop = [&](float z0, float z1) {
+        for (const Plaza& p : town.plazas)
+            if (p.frontage.x > kQuayRoadX && z1 > p.frontage.z - p.length * 0.5f - 4 && z0 < p.frontage.z + p.length * 0.5f + 4)
+                return false;
+        return true;
+    };
+    // The sea, to the fog and past it, under the quay's level.
+    town.scenery.push_back(MakeBox({kQuayEdgeX + 700, kSeaLevel, 0}, {1400, 0.05f, 3200}, 0, Color::Hex(0x2d5f80)));
+    town.scenery.push_back(MakeBox({(apronIn + kQuayEdgeX) * 0.5f, 0.004f, (south + north) * 0.5f},
+                                   {kQuayEdgeX - apronIn, 0.008f, north - south}, 0, Color::Hex(0xb3ada2), "sidewalk"));
+
+    // Bollards along the edge, where ships tie up.
+    const Color iron = Color::Hex(0x2d3136);
+    for (float z = south + 6; z < north - 4; z += 16) {
+        if (!clearOfStop(z, z)) continue;
+        TownBox b = MakeBox({kQuayEdgeX - 1.0f, 0.4f, z}, {0.5f, 0.8f, 0.5f}, 0, iron);
+        b.round = true;
+        town.fixtures.push_back(b);
+    }
+
+    // Ship-to-shore cranes straddling the edge: legs on the apron, the boom out over the water.
+    const Color craneRed = Color::Hex(0xd2552b), machinery = Color::Hex(0xe8e4da);
+    constexpr float kCraneHeight = 30;
+    for (float z : {-150.0f, 30.0f, 120.0f}) {
+        for (float x : {apronIn + 2.5f, apronOut - 0.5f})
+            for (float dz : {-6.0f, 6.0f})
+                town.fixtures.push_back(MakeBox({x, kCraneHeight * 0.5f, z + dz}, {1.2f, kCraneHeight, 1.2f}, 0, craneRed));
+        for (float dz : {-6.0f, 6.0f})
+            town.scenery.push_back(MakeBox({(apronIn + apronOut) * 0.5f + 1, 13, z + dz}, {apronOut - apronIn - 1, 1.0f, 0.8f}, 0, craneRed));
+        town.scenery.push_back(MakeBox({kQuayEdgeX + 12, kCraneHeight + 1.2f, z}, {80, 2.4f, 3.0f}, 0, craneRed));
+        town.scenery.push_back(MakeBox({apronIn + 4, kCraneHeight + 4, z}, {8, 5, 9}, 0, machinery, "windows"));
+        for (float dz : {-6.0f, 6.0f})
+            town.scenery.push_back(MakeBox({(apronIn + apronOut) * 0.5f + 1, kCraneHeight, z + dz}, {apronOut - apronIn + 2, 1.4f, 1.4f}, 0, craneRed));
+    }
+
+    // Stacks of containers on the apron between the cranes and clear of the stop.
+    Dice dice(0x51756179ull);
+    const std::pair<float, float> yards[] = {{-330, -170}, {-138, -90}, {50, 110}, {140, 300}};
+    for (const auto& [z0, z1] : yards)
+        if (clearOfStop(z0, z1)) AddContainerYard(town, dice, apronIn + 4, apronOut - 2, z0, z1, town.fixtures);
+
+    // Ships alongside: hull, a deck of containers, the bridge house at the stern and its funnel.
+    struct Ship {
+        float z0, z1, beam;
+        Color hull;
+    };
+    const Ship ships[] = {{-245, -125, 22, Color::Hex(0x7a2d2a)}, {25, 155, 24, Color::Hex(0x1f3b5a)}, {220, 290, 14, Color::Hex(0x2f4f3f)}};
+    const Color deck[] = {Color::Hex(0x2b6cb0), Color::Hex(0xc53030), Color::Hex(0xdd6b20), Color::Hex(0x2f855a), Color::Hex(0xd69e2e)};
+    for (const Ship& ship : ships) {
+        const float x = kQuayEdgeX + 3 + ship.beam * 0.5f, length = ship.z1 - ship.z0;
+        const float deckY = kSeaLevel + 7;
+        town.scenery.push_back(MakeBox({x, (kSeaLevel - 3 + deckY) * 0.5f, (ship.z0 + ship.z1) * 0.5f},
+                                       {ship.beam, deckY - kSeaLevel + 3, length}, 0, ship.hull));
+        TownBox bow = MakeBox({x, (kSeaLevel - 3 + deckY) * 0.5f, ship.z1}, {ship.beam, deckY - kSeaLevel + 3, ship.beam}, 0, ship.hull);
+        bow.round = true;
+        town.scenery.push_back(bow);
+        town.scenery.push_back(MakeBox({x, deckY + 6, ship.z0 + 9}, {ship.beam - 2, 12, 12}, 0, machinery, "windows"));
+        TownBox funnel = MakeBox({x, deckY + 15, ship.z0 + 6}, {3.5f, 6, 3.5f}, 0, ship.hull);
+        funnel.round = true;
+        town.scenery.push_back(funnel);
+        int k = 0;
+        for (float z = ship.z0 + 19; z + 13 < ship.z1; z += 14, ++k)
+            town.scenery.push_back(MakeBox({x, deckY + 1.3f * (2 + k % 3), z + 6}, {ship.beam - 3, 2.6f * (2 + k % 3), 12.5f}, 0,
+                                           deck[k % 5], "brick"));
+    }
+}
+
+// The works' rail siding south of the works road: a fenced yard, the track and wagons on it.
+void AddWorksEdge(TownLayout& town)
+{
+    const float west = kWallWest + 4, east = kQuayEdgeX - 4;
+    const float yardNorth = kWorksRoadZ - kHalfRoad - kSidewalk, fenceZ = kRailZ + 6;
+    town.scenery.push_back(MakeBox({(west + east) * 0.5f, 0.004f, (yardNorth + fenceZ) * 0.5f}, {east - west, 0.008f, yardNorth - fenceZ}, 0,
+                                   Color::Hex(0xa7a29a), "sidewalk"));
+    // The fence, in lengths with a gap for the yard's gate behind the stop.
+    const Color mesh = Color::Hex(0x78828c, 0.85f);
+    for (const auto& [x0, x1] : {std::pair{west, 10.0f}, std::pair{70.0f, east}})
+        town.fixtures.push_back(MakeBox({(x0 + x1) * 0.5f, 1.1f, fenceZ}, {x1 - x0, 2.2f, 0.12f}, 0, mesh));
+    // The track on its ballast, ending at a buffer stop short of the quay.
+    const float trackEnd = kQuayRoadX;
+    town.scenery.push_back(MakeBox({(west + trackEnd) * 0.5f, 0.05f, kRailZ}, {trackEnd - west, 0.1f, 4.2f}, 0, Color::Hex(0x7d756a)));
+    for (float side : {-0.72f, 0.72f})
+        town.scenery.push_back(MakeBox({(west + trackEnd) * 0.5f, 0.18f, kRailZ + side}, {trackEnd - west, 0.16f, 0.1f}, 0, Color::Hex(0x5c5f63)));
+    town.fixtures.push_back(MakeBox({trackEnd + 1, 0.7f, kRailZ}, {1.2f, 1.4f, 3.2f}, 0, Color::Hex(0xc53030)));
+    // Two rakes of wagons: box vans and tanks.
+    const Color vans[] = {Color::Hex(0x8c4a32), Color::Hex(0x5e646b), Color::Hex(0x3f5c4a)};
+    int k = 0;
+    for (const auto& [x0, count] : {std::pair{-230.0f, 6}, std::pair{130.0f, 5}})
+        for (int w = 0; w < count; ++w, ++k) {
+            TownBox wagon = MakeBox({x0 + w * 15.5f, 2.1f, kRailZ}, {14, 3.0f, 3.0f}, 0, vans[k % 3], k % 4 == 3 ? "" : "brick");
+            town.fixtures.push_back(wagon);
+        }
+    // Stacks in the yard between the road and the fence.
+    Dice dice(0x576f726b73ull);
+    for (const auto& [x0, x1] : {std::pair{-240.0f, -90.0f}, std::pair{30.0f, 230.0f}})
+        AddContainerYard(town, dice, x0, x1, fenceZ + 3, yardNorth - 1, town.fixtures);
+}
+
+// Street trees along the suburb's crescent and a windbreak along the north wall.
+void AddSuburbEdge(TownLayout& town)
+{
+    const Color trunk = Color::Hex(0x6b4a2b);
+    const RoadGraph& g = town.roads;
+    auto plant = [&](const Vector3& at) {
+        const Rect2 crown{Flat(at), 3, 3, 0};
+        TownBox t = MakeBox({at.x, 2, at.z}, {0.8f, 4, 0.8f}, 0, trunk);
+        if (!ClearOfRoads(town, crown, 1.5f) || !ClearOfPlazas(town, crown, 2) || !ClearOfJunctions(town, t)) return;
+        for (const TownBox& b : town.buildings)
+            if (b.FootprintDistance(at) < 3) return;
+        town.trees.push_back(t);
+    };
+    for (const RoadEdge& e : g.edges()) {
+        if (e.points.front().z < kGrid[4] - 1 || e.points.back().z < kGrid[4] + 1 || e.points.size() < 3) continue;  // the crescent's curves
+        for (size_t s = 1; s < e.points.size(); ++s) {
+            const Vector3 a = e.points[s - 1], b = e.points[s];
+            const Vector3 out = RightOf(Flat(b - a).Normalized());
+            for (float side : {-1.0f, 1.0f})
+                for (float t : {0.25f, 0.75f}) plant(a + (b - a) * t + out * (side * (kHalfRoad + kSidewalk + 1.5f)));
+        }
+    }
+    // On a 16 m grid about the middle street, which leaves a gap in line with it.
+    for (float x = 8; x < kQuayEdgeX - 8; x += 16)
+        for (float side : {-1.0f, 1.0f})
+            if (side * x > kWallWest + 8) plant({side * x, 0, kWallNorth - 6});
 }
 
 }  // namespace
@@ -542,14 +750,23 @@ TownLayout MakeTownLayout(const std::vector<TownDistrict>& districts)
         town.districts.push_back(plain);
     }
     BuildRoads(town.roads);
-    town.minX = town.minZ = -kWallInside + 1;
-    town.maxX = town.maxZ = kWallInside - 1;
+    town.minX = kWallWest + 1;
+    town.maxX = kQuayEdgeX - 1;
+    town.minZ = kWallSouth + 1;
+    town.maxZ = kWallNorth - 1;
+    town.groundMinX = kWallWest - 8;
+    town.groundMaxX = kQuayEdgeX + 0.7f;
+    town.groundMinZ = kWallSouth - 8;
+    town.groundMaxZ = kWallNorth + 8;
     for (const PlazaSpot& spot : kPlazaSpots) town.plazas.push_back(MakePlaza(spot, town.roads));
     AddSurfaces(town);
     AddKerbs(town);
     AddStreetLights(town);
     AddPavementsAndTrees(town);
     AddBuildings(town);
+    AddHarbourEdge(town);
+    AddWorksEdge(town);
+    AddSuburbEdge(town);
     AddWalls(town);
     // In the northbound lane south of the centre, facing up the road.
     town.freeRidePosition = {town.roads.lane.offset, 0.5f, -60};

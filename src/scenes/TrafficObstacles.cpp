@@ -19,6 +19,7 @@ namespace {
 constexpr float kWeaveSpeed = 5.0f;     // m/s: the slowest through cones, and the planning pace
 constexpr float kWeaveAccel = 2.5f;     // m/s^2 sideways allowed swinging round cones
 constexpr float kConeLookAhead = 80;    // m of lanes ahead searched for cones
+constexpr float kEndTaper = 6;          // m at either end of a lane over which a swing eases out
 constexpr float kSteered = 0.02f;       // metres off the lane centre that count as steering round
 constexpr float kJoinStretches = 14;    // metres: stretches closer than this are driven as one
 constexpr float kOncomingStopRoom = 20; // m beyond an oncoming driver's braking distance kept clear
@@ -116,16 +117,33 @@ void TrafficSim::SetObstacles(const std::vector<Vector3>& points, float radius)
                 Vector3 dir;
                 net.Sample(static_cast<int>(l), link.along[i], &dir);
                 d.offset[i] = Vector3::Dot(Flat(path[i] - link.points[i]), LeftOf(dir));
+                // Nothing at the lane's ends, where the junction's way in or out joins it: a
+                // vehicle never jumps sideways there.
+                const float fromEnd = std::min(link.along[i], link.length - link.along[i]);
+                if (fromEnd < kEndTaper) {
+                    const float t = fromEnd / kEndTaper;
+                    d.offset[i] *= t * t * (3 - 2 * t);
+                }
             }
             for (size_t i = 0; i < path.size(); ++i) {
                 if (std::abs(d.offset[i]) < kSteered) continue;
                 size_t j = i;
                 while (j + 1 < path.size() && std::abs(d.offset[j + 1]) >= kSteered) ++j;
-                Stretch st{link.along[i], link.along[j], false};
-                for (size_t m = i; m <= j; ++m) st.oncoming = st.oncoming || d.offset[m] + shape.halfWidth > half + 0.1f;
+                Stretch st{link.along[i], link.along[j], false, 1e9f, -1e9f};
+                for (size_t m = i; m <= j; ++m)
+                    if (d.offset[m] + shape.halfWidth > half + 0.1f) {
+                        st.oncoming = true;
+                        st.overFrom = std::min(st.overFrom, link.along[m]);
+                        st.overTo = std::max(st.overTo, link.along[m]);
+                    }
                 if (!d.stretches.empty() && st.from - d.stretches.back().to < kJoinStretches) {
-                    d.stretches.back().to = st.to;
-                    d.stretches.back().oncoming = d.stretches.back().oncoming || st.oncoming;
+                    Stretch& last = d.stretches.back();
+                    last.to = st.to;
+                    if (st.oncoming) {
+                        last.overFrom = last.oncoming ? last.overFrom : st.overFrom;
+                        last.overTo = st.overTo;
+                        last.oncoming = true;
+                    }
                 } else {
                     d.stretches.push_back(st);
                 }
@@ -175,10 +193,10 @@ float TrafficSim::DetourOffset(int link, TrafficKind kind, float s) const
 
 // --- Driving round them ---
 
-void TrafficSim::PlanDetour(int i, float& desired, float& a, float& roomOut)
+bool TrafficSim::PlanDetour(int i, float& desired, float& a, float& roomOut)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
-    if (detours.empty()) return;
+    if (detours.empty()) return false;
     const auto& links = net.links();
     const float half = v.length * 0.5f;
     // The stretches of this link and, past its end, of the next ones (a connector and the lane
@@ -201,25 +219,35 @@ void TrafficSim::PlanDetour(int i, float& desired, float& a, float& roomOut)
                     const float ahead = std::max(0.0f, base + l.along[m] - half);
                     desired = std::min(desired, std::sqrt(d->speed[m] * d->speed[m] + 2 * v.idm.comfortDecel * ahead));
                 }
-                if (!st.oncoming || (v.detourLink == lane && v.detourStretch == static_cast<int>(k))) return;
+                // Nothing to ask of the oncoming lane once the tail is back on this side of the road.
+                const bool over = st.oncoming && base + st.overTo + half >= 0;
+                if (!over || (v.detourLink == lane && v.detourStretch == static_cast<int>(k))) return false;
                 const float brake = v.speed * v.speed / (2 * v.idm.comfortDecel);
-                if (start > std::max(30.0f, brake + 12)) return;
-                // Already in it (it began at a spawn, or a junction too close): on through.
-                if (start < -0.5f || OncomingClear(i, lane, st.from, st.to)) {
+                if (start > std::max(30.0f, brake + 12)) return false;
+                // Where it would wait: short of the stretch, if the whole vehicle fits on its lane
+                // there; else at the stop line before the junction, never in the junction.
+                const bool roomBefore = st.from >= v.length + 2;
+                const bool intoJunction = links[static_cast<size_t>(v.link)].connector || v.committed;
+                // Already in it (it began at a spawn), or in (or committed to) the junction with no
+                // room to wait after it: on through, as the clear way it was let in on.
+                if (start < -0.5f || (intoJunction && !roomBefore) || OncomingClear(i, lane, st.overFrom, st.overTo)) {
                     v.detourLink = lane;
                     v.detourStretch = static_cast<int>(k);
-                    return;
+                    return false;
                 }
+                const bool atLine = hop == 2 && !roomBefore;
+                const float stop = atLine ? links[static_cast<size_t>(v.link)].length - v.s - half : start;
                 IdmParams line = v.idm;
                 line.minGap = kStopLineGap;
-                a = std::min(a, IdmAcceleration(line, v.speed, desired, std::max(start, 0.0f), 0));
-                roomOut = std::min(roomOut, std::max(0.0f, start));
-                return;
+                a = std::min(a, IdmAcceleration(line, v.speed, desired, std::max(stop, 0.0f), 0));
+                roomOut = std::min(roomOut, std::max(0.0f, stop));
+                return atLine;
             }
         }
         base += l.length;
         lane = hop == 0 ? v.nextLink : l.connector && !l.next.empty() ? l.next[0] : -1;
     }
+    return false;
 }
 
 bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
@@ -235,6 +263,12 @@ bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
             front -= links[static_cast<size_t>(v.nextLink)].length;
     }
     const float through = std::min(30.0f, (to + v.length - front) / kWeaveSpeed);  // seconds in the way
+    // Room to get back in after it: nobody standing in this lane between here and a vehicle's
+    // length past the stretch (a queue back from the junction ahead would leave us out there).
+    const float backIn = std::min(l.length, to + v.length + 2);
+    for (const TrafficVehicle& o : vehicles_)
+        if (&o != &v && o.link == lane && o.speed < 1.0f && o.s - o.length * 0.5f > front - 0.5f && o.s - o.length * 0.5f < backIn)
+            return false;
     if (l.opposite >= 0) {
         const TrafficLink& opp = links[static_cast<size_t>(l.opposite)];
         // The stretch in the oncoming lane's own distances.

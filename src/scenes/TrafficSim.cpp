@@ -288,6 +288,7 @@ float TrafficSim::Plan(int i, float& roomOut)
     }
     // Someone in the oncoming lane coming this way out of theirs: passing the bus, or round
     // cones, where this vehicle waits short of the stretch until they are through.
+    int headOn = -1;  // such a vehicle that has this one held, nose to nose
     if (!link.connector && link.opposite >= 0)
         for (int k : outOfLane) {
             const TrafficVehicle& o = vehicles_[static_cast<size_t>(k)];
@@ -298,13 +299,32 @@ float TrafficSim::Plan(int i, float& roomOut)
             } else if (o.detourLink == link.opposite) {
                 const Detour* d = DetourOf(o.detourLink, o.kind);
                 const Stretch& st = d->stretches[static_cast<size_t>(o.detourStretch)];
-                const float there = oppLength - st.to;  // where it comes back into its own lane
-                if (there > v.s + half - 1) consider(there - v.s - half - kStopLineGap, 0);
+                const float there = oppLength - st.overTo;  // where it is back on its side of the road
+                // One standing out there (held by a queue ahead of it) is no reason to wait at
+                // the stretch's end for good: only its body is kept clear of, squeezing by it.
+                const bool standing = o.link == link.opposite && o.speed < 0.5f;
+                if (!standing && there > v.s + half - 1) {
+                    consider(there - v.s - half - kStopLineGap, 0);
+                } else if (o.link == link.opposite) {
+                    // Caught inside the stretch: not into it, at least, unless squeezing by on
+                    // the kerb side clear of it.
+                    const float at = oppLength - o.s;
+                    float lowest = 0, highest = 0;
+                    Reach(v, AsRoadUser(o), lowest, highest);
+                    const bool clears = lowest > v.width * 0.5f + 0.3f ||
+                                        (v.passing && v.passSide < 0 && v.passSide + v.width * 0.5f < lowest);
+                    const float g = at - o.length * 0.5f - v.s - half;
+                    if (at > v.s && !clears && g < gap) {
+                        consider(g, 0);
+                        headOn = k;
+                    }
+                }
             }
         }
     float busSpeed = 0;
     const float busGap = BusAhead(v, kBusRange, busSpeed);
     const bool heldByBus = busGap < gap;
+    if (heldByBus) headOn = -1;
     consider(busGap, std::max(0.0f, busSpeed));
     roomOut = gap == kNothingAhead ? kNothingAhead : gap - v.idm.minGap;
 
@@ -316,7 +336,7 @@ float TrafficSim::Plan(int i, float& roomOut)
         desired = std::min(desired, std::sqrt(limit * limit + 2 * v.idm.comfortDecel * toNext));
     }
     float roundCones = v.idm.maxAccel;
-    PlanDetour(i, desired, roundCones, roomOut);
+    const bool heldForCones = PlanDetour(i, desired, roundCones, roomOut);
     float a = std::min(roundCones, IdmAcceleration(v.idm, v.speed, desired, gap, leaderSpeed));
 
     // The stop line at the end of a lane, until the junction lets this vehicle in.
@@ -327,7 +347,7 @@ float TrafficSim::Plan(int i, float& roomOut)
             const Entry entry = MayEnter(i, v.nextLink, toLine);
             if (entry == Entry::Go) {
                 v.waitingFor = 0;
-                if (toLine < brake + 5 && v.hazardFor <= 0) v.committed = true;
+                if (toLine < brake + 5 && v.hazardFor <= 0 && !heldForCones) v.committed = true;
             } else {
                 IdmParams line = v.idm;
                 line.minGap = kStopLineGap;
@@ -342,7 +362,15 @@ float TrafficSim::Plan(int i, float& roomOut)
         }
     }
     v.ahead = gap;
-    UpdatePassing(i, heldByBus, busGap);
+    // Round the bus, or past a vehicle stuck nose to nose out of its lane.
+    if (heldByBus) {
+        UpdatePassing(i, &bus, busGap);
+    } else if (headOn >= 0 && gap < kNothingAhead) {
+        const RoadUser other = AsRoadUser(vehicles_[static_cast<size_t>(headOn)]);
+        UpdatePassing(i, &other, gap);
+    } else if (v.passing && v.passSide < 0) {
+        UpdatePassing(i, nullptr, gap);
+    }
     if (v.passing) {
         // Out first, then along: the nose clears the bus's corner before it draws level.
         const float out = std::clamp(v.sideOffset / v.passSide, 0.0f, 1.0f);
@@ -381,7 +409,7 @@ void TrafficSim::Move(int i, float dt, float a, float roomAhead)
     if (v.hazardFor > 0 && v.speed < 0.05f) v.hazardFor = std::max(0.0f, v.hazardFor - dt);
     if (v.detourLink == v.link) {
         const Stretch& st = DetourOf(v.link, v.kind)->stretches[static_cast<size_t>(v.detourStretch)];
-        if (v.s - v.length * 0.5f > st.to) v.detourLink = v.detourStretch = -1;  // through: back in lane
+        if (v.s - v.length * 0.5f > st.overTo) v.detourLink = v.detourStretch = -1;  // back on its side of the road
     }
 
     // Pulling out or back in for a pass.
@@ -436,6 +464,21 @@ TrafficSim::Entry TrafficSim::MayEnter(int i, int connector, float toLine)
     const bool busBehind = Vector3::Dot(bus.forward, v.forward) > 0.7f &&
                            Vector3::Dot(Flat(bus.position - v.position), v.forward) < -v.length * 0.5f;
     if (busJunction == c.junction && !busBehind) return Entry::GiveWay;
+    // Not into the junction without room to leave it: a queue standing at the start of the lane
+    // out, or someone out round cones coming back in just there, would leave this one in the way
+    // of everybody crossing.
+    const TrafficLink& exit = links[static_cast<size_t>(c.target)];
+    if (const int f = firstOnLink[static_cast<size_t>(c.target)]; f >= 0) {
+        const TrafficVehicle& last = vehicles_[static_cast<size_t>(order[static_cast<size_t>(f)])];
+        if (last.speed < 1.0f && last.s - last.length * 0.5f < v.length + 2) return Entry::Blocked;
+    }
+    if (exit.opposite >= 0)
+        for (int k : outOfLane) {
+            const TrafficVehicle& o = vehicles_[static_cast<size_t>(k)];
+            if (o.detourLink != exit.opposite) continue;
+            const Stretch& st = DetourOf(o.detourLink, o.kind)->stretches[static_cast<size_t>(o.detourStretch)];
+            if (links[static_cast<size_t>(exit.opposite)].length - st.overTo < v.length + 2) return Entry::Blocked;
+        }
     const int in = links[static_cast<size_t>(c.source)].edge, out = links[static_cast<size_t>(c.target)].edge;
     for (const ZebraCrossing& z : crossings)
         if (z.occupied && z.junction == c.junction && (z.edge == in || z.edge == out)) return Entry::GiveWay;
@@ -578,21 +621,48 @@ float TrafficSim::BusAhead(const TrafficVehicle& v, float range, float& busSpeed
 
 // --- Passing ---
 
-void TrafficSim::UpdatePassing(int i, bool heldByBus, float busGap)
+// How far a box reaches across the road, in metres left of v's lane centre.
+void TrafficSim::Reach(const TrafficVehicle& v, const RoadUser& box, float& lowest, float& highest)
+{
+    const Vector3 left = LeftOf(v.forward), right{box.forward.z, 0, -box.forward.x};
+    lowest = 1e9f, highest = -1e9f;
+    for (float end : {-1.0f, 1.0f})
+        for (float side : {-1.0f, 1.0f}) {
+            const Vector3 corner = box.position + box.forward * (end * box.halfLength) + right * (side * box.halfWidth);
+            const float lateral = Vector3::Dot(Flat(corner - v.position), left) + v.sideOffset;
+            lowest = std::min(lowest, lateral);
+            highest = std::max(highest, lateral);
+        }
+}
+
+RoadUser TrafficSim::AsRoadUser(const TrafficVehicle& o)
+{
+    RoadUser box;
+    box.present = true;
+    box.position = o.position;
+    box.forward = o.forward;
+    box.velocity = o.forward * o.speed;
+    box.halfLength = o.length * 0.5f;
+    box.halfWidth = o.width * 0.5f;
+    return box;
+}
+
+void TrafficSim::UpdatePassing(int i, const RoadUser* held, float gap)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
     const auto& links = net.links();
     const TrafficLink& link = links[static_cast<size_t>(v.link)];
-    if (v.passing && !(heldByBus && v.passSide < 0)) return;
-    if (!heldByBus || link.connector) return;
-    // A bus coming this way in this lane (out round cones, or lost) is made room for at once; one
-    // standing in it is waited behind a little before going round.
-    const bool headOn = Vector3::Dot(bus.forward, v.forward) < -0.5f;
-    if (headOn && busGap > kHeadOnReach) return;
-    if (!headOn && (v.stoppedFor < kPassAfterSeconds || bus.velocity.Magnitude() > 0.3f || busGap > v.idm.minGap + 3)) return;
+    if (v.passing && !(held && v.passSide < 0)) return;
+    if (!held || link.connector) return;
+    const RoadUser& in = *held;
+    // Something coming this way in this lane (a bus out round cones, or lost) is made room for at
+    // once; a bus standing in it is waited behind a little before going round.
+    const bool headOn = Vector3::Dot(in.forward, v.forward) < -0.5f;
+    if (headOn && gap > kHeadOnReach) return;
+    if (!headOn && (v.stoppedFor < kPassAfterSeconds || in.velocity.Magnitude() > 0.3f || gap > v.idm.minGap + 3)) return;
     // The stretch the pass takes, all of it on this lane: not into a junction.
-    const float passEnd = v.s + v.length * 0.5f + busGap + 2 * bus.halfLength + v.length + 6;
-    const float past = v.s + v.length * 0.5f + busGap + 2 * bus.halfLength + 1;  // the nose clear of the bus
+    const float passEnd = v.s + v.length * 0.5f + gap + 2 * in.halfLength + v.length + 6;
+    const float past = v.s + v.length * 0.5f + gap + 2 * in.halfLength + 1;  // the nose clear of the bus
     if (past > link.length - v.length * 0.5f) return;
     // Not while swinging round cones as well.
     if (const Detour* d = DetourOf(v.link, v.kind))
@@ -601,16 +671,8 @@ void TrafficSim::UpdatePassing(int i, bool heldByBus, float busGap)
     for (const TrafficVehicle& o : vehicles_)
         if (&o != &v && o.link == v.link && o.passing && !v.passing) return;  // one at a time
 
-    // How far the bus reaches across the road, in metres left of this lane's centre.
-    const Vector3 left = LeftOf(v.forward), busRight{bus.forward.z, 0, -bus.forward.x};
-    float lowest = 1e9f, highest = -1e9f;
-    for (float end : {-1.0f, 1.0f})
-        for (float side : {-1.0f, 1.0f}) {
-            const Vector3 corner = bus.position + bus.forward * (end * bus.halfLength) + busRight * (side * bus.halfWidth);
-            const float lateral = Vector3::Dot(Flat(corner - v.position), left) + v.sideOffset;  // from the lane centre
-            lowest = std::min(lowest, lateral);
-            highest = std::max(highest, lateral);
-        }
+    float lowest = 0, highest = 0;
+    Reach(v, in, lowest, highest);
     const float half = v.width * 0.5f, spacing = net.shape().laneSpacing;
 
     // Out into the oncoming lane round a bus standing in this one, with that lane clear of

@@ -167,8 +167,9 @@ public:
 private:
     // Where a vehicle of one kind leaves its lane's centre line for cones, and by how much.
     struct Stretch {
-        float from = 0, to = 0;  // along the link
-        bool oncoming = false;   // the way round takes the vehicle over the centre line
+        float from = 0, to = 0;      // along the link
+        bool oncoming = false;       // the way round takes the vehicle over the centre line
+        float overFrom = 0, overTo = 0;  // the part of it that does
     };
     struct Detour {
         std::vector<float> offset;  // metres left of the lane centre, per point of the link
@@ -179,7 +180,8 @@ private:
         int connector = -1;
         float to = 0;  // along it, where a vehicle's body has left the band
     };
-    enum class Entry { Go, Light, GiveWay };
+    // Light and Blocked (no room to leave the junction) are everybody's wait and earn no turn.
+    enum class Entry { Go, Light, GiveWay, Blocked };
     void Order();
     float Plan(int i, float& room);
     void Move(int i, float dt, float accel, float room);
@@ -190,13 +192,17 @@ private:
     // Gap from a vehicle's front to the bus along its own path, or kNothingAhead.
     float BusAhead(const TrafficVehicle& v, float range, float& busSpeed) const;
     engine::Vector3 PointFrom(const TrafficVehicle& v, float offset, engine::Vector3* direction = nullptr) const;
-    void UpdatePassing(int i, bool heldByBus, float busGap);
+    // A pass round what holds vehicle i gap metres ahead (the bus, or a vehicle nose to nose).
+    void UpdatePassing(int i, const RoadUser* held, float gap);
+    static void Reach(const TrafficVehicle& v, const RoadUser& box, float& lowest, float& highest);
+    static RoadUser AsRoadUser(const TrafficVehicle& o);
     const Detour* DetourOf(int link, TrafficKind kind) const;
     // DetourOffset with the link's segment under s known.
     float DetourShift(int link, TrafficKind kind, float s, int segment) const;
     // Plans the way round the cones ahead: a slower desired speed, and a stop short of a stretch
-    // through the oncoming lane until it is clear.
-    void PlanDetour(int i, float& desired, float& a, float& roomOut);
+    // through the oncoming lane until it is clear. True when the stop is at this lane's stop line
+    // (the stretch starts too close past the junction to wait in front of it).
+    bool PlanDetour(int i, float& desired, float& a, float& roomOut);
     // Nobody in the oncoming lane, nor the bus, over [from, to] of a lane vehicle i drives next,
     // nor near enough beyond it to be there before i is through.
     bool OncomingClear(int i, int lane, float from, float to) const;

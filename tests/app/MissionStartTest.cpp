@@ -139,6 +139,9 @@ TEST(ProgramOptions, UsageErrorsAreOneLineNamingTheOptionAndExitTwo)
                                            {{"--seconds", "nan"}, "--seconds"},
                                            {{"--seconds", "inf"}, "--seconds"},
                                            {{"--frame-seconds", "nan"}, "--frame-seconds"},
+                                           {{"--render-scale", "0.4"}, "--render-scale"},
+                                           {{"--render-scale", "nan"}, "--render-scale"},
+                                           {{"--render-scale", "fast"}, "--render-scale"},
                                            {{"--frames", "10", "--seconds", "2"}, "--seconds"},
                                            {{"--data-dir", ""}, "--data-dir"},
                                            {{"--bogus"}, "--bogus"}}) {

@@ -237,6 +237,37 @@ TEST_F(SceneWindowTest, BusSitsInTheLowerMiddleWithTheArrowOverIt)
     EXPECT_TRUE(Near(PixelAt(static_cast<int>(arrow.x), static_cast<int>(arrow.y)), Color::Hex(0x31d158), 6));
 }
 
+TEST_F(SceneWindowTest, SceneDrawnSmallerFillsTheFrameWithTheSamePicture)
+{
+    const auto arrowPixel = [&] {
+        const render::SceneGather& g = window->gather();
+        const glm::vec2 at = ProjectToPixels(g, view.arrow->transform.position().glm() + glm::vec3(0, 0, -0.6f),
+                                             window->width(), window->height());
+        return PixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    int w = 0, h = 0;
+    const std::vector<unsigned char> full = window->ReadPixels(w, h);
+    ASSERT_FALSE(full.empty());
+    // A frame target no machine meets: the adaptive scale must come down to its smallest.
+    window->renderScale().SetAdaptive(0.01);
+    Frames(render::RenderScale::kWindowFrames * render::RenderScale::kLevels + 2);
+    EXPECT_FLOAT_EQ(window->sceneScale(), 0.5f);
+    EXPECT_TRUE(Near(arrowPixel(), Color::Hex(0x31d158), 6)) << "the scaled scene is not where the full one was";
+    int sw = 0, sh = 0;
+    const std::vector<unsigned char> small = window->ReadPixels(sw, sh);
+    ASSERT_EQ(sw, w);
+    ASSERT_EQ(sh, h);
+    // The same picture, only softer: on average every channel within a few levels, and no corner of
+    // the frame left unfilled (a scene drawn into a corner differs by far more).
+    double difference = 0;
+    for (size_t i = 0; i < full.size(); ++i) difference += std::abs(int(full[i]) - int(small[i]));
+    EXPECT_LT(difference / static_cast<double>(full.size()), 6.0);
+    EXPECT_GT(difference, 0.0) << "drawn at full size after all";
+    window->renderScale().SetFixed(1.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(window->sceneScale(), 1.0f);
+}
+
 TEST_F(SceneWindowTest, WheelsComeFromTheControllersPoses)
 {
     const auto& poses = view.bus.controller->wheelPoses();
@@ -285,6 +316,40 @@ TEST_F(ShadowBoxTest, SunShadowsDarkenTheGroundUnderABox)
     const float inSun = Brightness(PixelAt(static_cast<int>(b.x), static_cast<int>(b.y)));
     EXPECT_LT(inShadow, inSun * 0.75f) << "shadow " << inShadow << " sun " << inSun;
     EXPECT_GT(inShadow, 10.0f) << "ambient light keeps shadows from going black";
+}
+
+// A tall pillar behind the camera with a low sun behind it: the pillar is out of view, its shadow
+// is not, so the shadow pass must not drop it with what the camera cannot see.
+TEST_F(ShadowBoxTest, ACasterBehindTheCameraStillShadowsTheGroundInView)
+{
+    OpenWindow();
+    if (!window) return;
+    Boot({{"Shadow from behind", [](engine::Scene& s) {
+               auto& env = s.CreateObject("Sun").AddComponent<engine::Environment>();
+               env.sunDirection = {0, -1, 1};  // rays go down and forwards at 45 degrees
+               env.fogStart = 500;
+               env.fogEnd = 900;
+               engine::SceneObject& ground = s.CreateObject("Ground");
+               preview::Mesh(ground, engine::Primitive::Plane, {120, 1, 120}, Color::Hex(0xb0b0b0));
+               engine::SceneObject& pillar = s.CreateObject("Pillar");
+               pillar.transform.localPosition = {0, 15, -30};
+               preview::Mesh(pillar, engine::Primitive::Box, {2, 30, 2}, Color::Hex(0xd2453c));
+               engine::SceneObject& cam = s.CreateObject("Main Camera");
+               cam.tag = "MainCamera";
+               cam.transform.localPosition = {0, 3, -14};
+               cam.transform.localRotation = engine::Quaternion::Euler(20, 0, 0);
+               cam.AddComponent<engine::Camera>();
+           }}});
+    Frames(2);
+    const render::SceneGather& g = window->gather();
+    const glm::vec4 pillarClip = g.projection * g.view * glm::vec4(0, 15, -30, 1);
+    ASSERT_LT(pillarClip.w, 0.0f) << "the pillar must stand behind the camera for this to show anything";
+    // The pillar's shadow runs from its foot to z = -1 along x = 0.
+    const glm::vec2 a = ProjectToPixels(g, {0, 0, -6}, window->width(), window->height());
+    const glm::vec2 b = ProjectToPixels(g, {6, 0, -6}, window->width(), window->height());
+    const float inShadow = Brightness(PixelAt(static_cast<int>(a.x), static_cast<int>(a.y)));
+    const float inSun = Brightness(PixelAt(static_cast<int>(b.x), static_cast<int>(b.y)));
+    EXPECT_LT(inShadow, inSun * 0.75f) << "shadow " << inShadow << " sun " << inSun;
 }
 
 TEST_F(ShadowBoxTest, ShadowEdgesFadeOverSeveralShadowMapTexels)

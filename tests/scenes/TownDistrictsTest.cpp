@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadTown{"NotJson", "{\"districts\": [", "not valid JSON"},
                       BadTown{"NoList", "{}", "field 'districts' is missing"},
                       BadTown{"BlockOffTheGrid", With("[[0, 0]]", "[[0, 7]]"),
-                              "entry 1 (A): field 'blocks[0]' must be [column, row], each a whole number from 0 to 3"},
+                              "entry 1 (A): field 'blocks[0]' must be [column, row], whole numbers, the column from 0 to 4 and the row from -1 to 4"},
                       BadTown{"BlockTwice", With("[[0, 0]]", "[[0, 0], [0, 0]]"), "field 'blocks[1]' is already in another district"},
                       BadTown{"UpsideDownHeights", With("\"edgeHeights\": [6, 9]", "\"edgeHeights\": [9, 6]"),
                               "field 'edgeHeights' must be [lowest, highest] in metres, from 3 to 150"},

@@ -1,14 +1,19 @@
 // Traffic on fixture roads (a long straight road, one lit crossing) and in the game's town: car
-// following, stop lines, passing a stopped bus, junction exclusivity and replay from a seed.
+// following, stop lines, passing a stopped bus, cones, hits, junction exclusivity and replay
+// from a seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "scenes/GameContent.h"
+#include "scenes/Hurdles.h"
 #include "scenes/RoadGraph.h"
 #include "scenes/TrafficNetwork.h"
 #include "scenes/TrafficSim.h"
+#include "scenes/Town.h"
 #include "scenes/Traffic.h"
+#include "support/ShippedContentFixture.h"
 
 using engine::Vector3;
 
@@ -431,3 +436,38 @@ TEST(TrafficHeadOn, ABusAcrossTheMiddleIsSqueezedPastOnTheKerbSide)
     EXPECT_GT(rightMost, 0.5f) << "by the kerb";
     EXPECT_EQ(v.sideOffset, 0.0f);
 }
+
+// --- Every level's cones ---
+
+// Each level's traffic among its cones for five minutes: nobody touches a cone, nobody's pose
+// jumps (not where a lane's swing round cones meets a junction either), and nobody stands for a
+// minute (a queue round the cones locking a junction would).
+class LevelConesTraffic : public ShippedContentFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelConesTraffic, KeepsMovingRoundTheConesWithoutTouchingThemOrJumping)
+{
+    const int level = GetParam();
+    const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(level - 1)];
+    TrafficSim sim(TownTraffic(), 3 + static_cast<std::uint64_t>(level));
+    std::vector<Vector3> cones;
+    for (const HurdleSpot& c : PlanHazards(GameTown(), record).cones) cones.push_back(c.position);
+    sim.SetObstacles(cones);
+    const int n = sim.Spawn(record.traffic);
+    ASSERT_EQ(n, record.traffic);
+    std::vector<Vector3> last;
+    for (const TrafficVehicle& v : sim.vehicles()) last.push_back(v.position);
+    std::vector<float> standing(static_cast<size_t>(n), 0);
+    for (int step = 0; step < 300 * 64; ++step) {
+        sim.Step(kStep);
+        for (size_t i = 0; i < sim.vehicles().size(); ++i) {
+            const TrafficVehicle& v = sim.vehicles()[i];
+            ASSERT_LT((v.position - last[i]).Magnitude(), v.speed * kStep + 0.15f) << Describe(sim, v) << " jumped, t=" << sim.time();
+            last[i] = v.position;
+            for (const Vector3& cone : cones) ASSERT_GT(Clearance(v, cone), 0.3f) << Describe(sim, v) << " at a cone, t=" << sim.time();
+            standing[i] = v.speed < 0.05f ? standing[i] + kStep : 0;
+            ASSERT_LT(standing[i], 60.0f) << Describe(sim, v) << " stuck, t=" << sim.time();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelConesTraffic, ::testing::Range(1, 11));
