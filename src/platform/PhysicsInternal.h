@@ -21,12 +21,10 @@ inline btQuaternion ToBt(const Quaternion& q)
 }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
-// A Bullet shape and the storage it points into (a mesh shape only references its arrays).
+// A Bullet shape. A mesh shape also holds the arrays it points into; colliders built from the
+// same triangles share one (Bullet only reads a shape while it collides).
 struct PhysicsShape {
-    std::unique_ptr<btCollisionShape> shape;
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::shared_ptr<btCollisionShape> shape;
     // A mesh spread over a wide area comes as cells instead, and shape stays empty. Each cell is a
     // Bullet object of its own, in the same local space: the broadphase then hands a wheel ray or a
     // walker's box the one or two cells it reaches, where a town-wide object is reached by every

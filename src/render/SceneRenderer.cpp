@@ -370,6 +370,11 @@ std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m)
     return planes;
 }
 
+// How far below the ground's level (y = 0) a shadow may still fall, and the longest shadow followed
+// (a low sun's shadows beyond that are lost in the fog).
+constexpr float kGroundSlack = 2.0f;
+constexpr float kMaxShadowLength = 150.0f;
+
 bool SphereInside(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r)
 {
     for (const glm::vec4& p : planes)
@@ -454,13 +459,24 @@ void SceneRenderer::BuildLightGrid()
 }
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                                    bool shadows)
+                                    const glm::vec3& sunRays, bool shadows)
 {
     // Cull per pass on the CPU: software rasterisers pay for every vertex sent, and most of the
     // town is behind the camera or outside the sun's shadow box at any time.
     const auto& batches = gather.batches();
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
+    // A caster in the sun's box still casts for nothing when its shadow cannot reach the view: its
+    // bounding sphere swept along the sun's rays down to the ground must touch the view's volume.
+    // Half the box lies behind or beside the camera.
+    const float sinking = std::max(-sunRays.y, 0.1f);
+    auto shadowReachesView = [&](const glm::vec3& c, float r) {
+        const float length = std::min((c.y + r + kGroundSlack) / sinking, kMaxShadowLength);
+        const glm::vec3 end = c + sunRays * std::max(length, 0.0f);
+        for (const glm::vec4& p : view)
+            if (std::max(glm::dot(glm::vec3(p), c), glm::dot(glm::vec3(p), end)) + p.w < -r) return false;
+        return true;
+    };
     SelectLights(gather, view);
     if (!inView.empty()) BuildLightGrid();
     ranges.resize(batches.size());
@@ -478,8 +494,11 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         r.main.count = staged.size() - r.main.first;
         r.shadow = {staged.size(), 0};
         if (shadows && b.castShadows && !b.transparent)
-            for (const Instance& inst : b.instances)
-                if (SphereInside(sun, glm::vec3(inst.model[3]), BoundingRadius(inst.model))) staged.push_back(inst);
+            for (const Instance& inst : b.instances) {
+                const glm::vec3 c(inst.model[3]);
+                const float radius = BoundingRadius(inst.model);
+                if (SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
+            }
         r.shadow.count = staged.size() - r.shadow.first;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -582,7 +601,7 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
     // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
     const bool shadows = env.shadows && !engine::IsNight(env);
-    UploadInstances(gather, gather.projection * gather.view, light, shadows);
+    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows);
     stats.uploadBytes += static_cast<long long>(staged.size() * sizeof(Instance));
 
     GLint previousFbo = 0;

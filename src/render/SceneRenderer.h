@@ -66,7 +66,9 @@ private:
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);
-    void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light, bool shadows);
+    // sunRays: the direction sunlight travels (unit).
+    void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
+                         const glm::vec3& sunRays, bool shadows);
     void BindInstances(size_t firstInstance);
     // programs: the lit pair (plain, textured) for the main passes; null for the shadow pass.
     void DrawBatches(const SceneGather& gather, const LitProgram* const* programs, bool transparent, DrawStats& stats);

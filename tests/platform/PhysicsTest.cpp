@@ -555,6 +555,38 @@ TEST_F(PhysicsFixture, RemovedObjectsLeaveTheWorld)
     EXPECT_EQ(world().bodyCount(), 0u);
 }
 
+// Scenes built again bring the same ground meshes, and those share their built shape; a mesh that
+// differs in any triangle, or in the scale baked into it, must still be the ground it describes.
+TEST_F(PhysicsFixture, MeshGroundIsTheOneEachSceneBuildDescribes)
+{
+    struct Ground {
+        float height, scale;  // the quad's vertices stand at height; the object is scaled by scale
+        float hitY;           // where a ray down at (1, 0.5) meets it
+    };
+    const Ground grounds[] = {{0, 1, 0}, {0, 1, 0}, {2, 1, 2}, {0, 1, 0}, {1, 3, 3}, {1, 1, 1}};
+    for (const Ground& g : grounds) {
+        SCOPED_TRACE("ground at " + std::to_string(g.height) + ", scale " + std::to_string(g.scale));
+        Boot({[&](Scene& s) {
+            // Two colliders of the same triangles: the one left must still be ground when the
+            // other goes.
+            for (const char* name : {"Ground", "Twin"}) {
+                SceneObject& o = s.CreateObject(name);
+                o.transform.localScale = {g.scale, g.scale, g.scale};
+                o.AddComponent<MeshCollider>(
+                    std::vector<Vector3>{{-5, g.height, -5}, {5, g.height, -5}, {5, g.height, 5}, {-5, g.height, 5}},
+                    std::vector<int>{0, 2, 1, 0, 3, 2});
+            }
+        }});
+        Frames(1, kFrame);
+        scene().Destroy(*scene().Find("Twin"));
+        Frames(1, kFrame);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({1, 50, 0.5f}, {0, -1, 0}, 100, &hit));
+        EXPECT_EQ(hit.collider->object().name, "Ground");
+        EXPECT_NEAR(hit.point.y, g.hitY, 1e-4f);
+    }
+}
+
 // --- Bounds ---
 
 TEST(Bounds, TouchingCountsAsMeeting)

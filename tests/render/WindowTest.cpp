@@ -318,6 +318,40 @@ TEST_F(ShadowBoxTest, SunShadowsDarkenTheGroundUnderABox)
     EXPECT_GT(inShadow, 10.0f) << "ambient light keeps shadows from going black";
 }
 
+// A tall pillar behind the camera with a low sun behind it: the pillar is out of view, its shadow
+// is not, so the shadow pass must not drop it with what the camera cannot see.
+TEST_F(ShadowBoxTest, ACasterBehindTheCameraStillShadowsTheGroundInView)
+{
+    OpenWindow();
+    if (!window) return;
+    Boot({{"Shadow from behind", [](engine::Scene& s) {
+               auto& env = s.CreateObject("Sun").AddComponent<engine::Environment>();
+               env.sunDirection = {0, -1, 1};  // rays go down and forwards at 45 degrees
+               env.fogStart = 500;
+               env.fogEnd = 900;
+               engine::SceneObject& ground = s.CreateObject("Ground");
+               preview::Mesh(ground, engine::Primitive::Plane, {120, 1, 120}, Color::Hex(0xb0b0b0));
+               engine::SceneObject& pillar = s.CreateObject("Pillar");
+               pillar.transform.localPosition = {0, 15, -30};
+               preview::Mesh(pillar, engine::Primitive::Box, {2, 30, 2}, Color::Hex(0xd2453c));
+               engine::SceneObject& cam = s.CreateObject("Main Camera");
+               cam.tag = "MainCamera";
+               cam.transform.localPosition = {0, 3, -14};
+               cam.transform.localRotation = engine::Quaternion::Euler(20, 0, 0);
+               cam.AddComponent<engine::Camera>();
+           }}});
+    Frames(2);
+    const render::SceneGather& g = window->gather();
+    const glm::vec4 pillarClip = g.projection * g.view * glm::vec4(0, 15, -30, 1);
+    ASSERT_LT(pillarClip.w, 0.0f) << "the pillar must stand behind the camera for this to show anything";
+    // The pillar's shadow runs from its foot to z = -1 along x = 0.
+    const glm::vec2 a = ProjectToPixels(g, {0, 0, -6}, window->width(), window->height());
+    const glm::vec2 b = ProjectToPixels(g, {6, 0, -6}, window->width(), window->height());
+    const float inShadow = Brightness(PixelAt(static_cast<int>(a.x), static_cast<int>(a.y)));
+    const float inSun = Brightness(PixelAt(static_cast<int>(b.x), static_cast<int>(b.y)));
+    EXPECT_LT(inShadow, inSun * 0.75f) << "shadow " << inShadow << " sun " << inSun;
+}
+
 TEST_F(ShadowBoxTest, ShadowEdgesFadeOverSeveralShadowMapTexels)
 {
     OpenWindow();
