@@ -618,6 +618,34 @@ struct RayCandidates : btBroadphaseRayCallback {
     }
 };
 
+// A body whose compound is all boxes (a bus, a car) meets the ray box by box with the slab test,
+// which Bullet's own test does by casting a point at each box, at many times the cost. False, and
+// nothing done, for any other shape. A ray that starts inside a box does not meet it, as with
+// Bullet's test.
+bool RayTestBoxes(const btVector3& from, const btVector3& to, const btCollisionObject& object, RayCallback& ray)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btTransform frame = object.getWorldTransform() * compound->getChildTransform(i);
+        const btVector3 half = static_cast<const btBoxShape*>(compound->getChildShape(i))->getHalfExtentsWithMargin();
+        btScalar at = ray.m_closestHitFraction;
+        btVector3 normal(0, 0, 0);
+        if (!btRayAabb(frame.invXform(from), frame.invXform(to), -half, half, at, normal) ||
+            !(at < ray.m_closestHitFraction) || normal.length2() == 0)
+            continue;
+        btCollisionWorld::LocalShapeInfo part;
+        part.m_shapePart = -1;
+        part.m_triangleIndex = i;  // as Bullet reports a compound's child
+        btCollisionWorld::LocalRayResult hit(&object, &part, frame.getBasis() * -normal, at);  // btRayAabb's points in
+        ray.addSingleResult(hit, true);
+    }
+    return true;
+}
+
 // Stretches of a long ray that the broadphase is asked about in turn, as fractions of the ray.
 constexpr btScalar kRayStretchStart = 32;  // metres: a broadphase walk costs much the same for any length
 constexpr btScalar kRayStretchGrowth = 4;
@@ -653,8 +681,9 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
             if (at > ray.m_closestHitFraction) break;
             if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
             tested.push_back(object);
-            btCollisionWorld::rayTestSingle(fromFrame, toFrame, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), ray);
+            if (!RayTestBoxes(from, to, *object, ray))
+                btCollisionWorld::rayTestSingle(fromFrame, toFrame, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), ray);
         }
         if (ray.hasHit() && ray.m_closestHitFraction * length <= end) break;
     }

@@ -490,6 +490,41 @@ TEST(MeshFootprint, HoldsEveryTriangleAndNothingElse)
     EXPECT_TRUE(ground.MayHold({50, -1, 50}, {50, 1, 50}));
 }
 
+// A body built of boxes, turned: the ray names the box it meets first, on its face, with that
+// face's normal, and a ray from inside a box passes out through it.
+TEST_F(PhysicsFixture, ARayMeetsTheNearestBoxOfABodyOnItsFace)
+{
+    Boot({[&](Scene& s) {
+        SceneObject& car = s.CreateObject("Car");
+        car.transform.localPosition = {0, 0, 10};
+        car.transform.localRotation = Quaternion::Euler(0, 90, 0);
+        car.AddComponent<RigidBody>().isKinematic = true;
+        SceneObject& cab = s.CreateObject("Cab", &car);
+        cab.transform.localPosition = {0, 0, 2};  // along the car's forward, world +X
+        cab.AddComponent<BoxCollider>(Vector3(2, 2, 2));
+        s.CreateObject("Bed", &car).AddComponent<BoxCollider>(Vector3(2, 1, 2), Vector3(0, 0, -2));
+    }});
+    struct Case {
+        Vector3 from, direction;
+        const char* box;
+        float distance;
+        Vector3 normal;
+    };
+    for (const Case& c : {Case{{2, 0, 0}, {0, 0, 1}, "Cab", 9.0f, {0, 0, -1}},
+                          Case{{-2, 0, 0}, {0, 0, 1}, "Bed", 9.0f, {0, 0, -1}},
+                          Case{{10, 0, 10}, {-1, 0, 0}, "Cab", 7.0f, {1, 0, 0}},
+                          Case{{-10, 0.4f, 10}, {1, 0, 0}, "Bed", 7.0f, {-1, 0, 0}},
+                          Case{{-10, 0.8f, 10}, {1, 0, 0}, "Cab", 11.0f, {-1, 0, 0}}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.from, c.direction, 100, &hit)) << c.box;
+        EXPECT_EQ(hit.collider->object().name, c.box);
+        ASSERT_NE(hit.rigidbody, nullptr);
+        EXPECT_NEAR(hit.distance, c.distance, 0.06f) << c.box;  // boxes keep a few cm of margin
+        EXPECT_NEAR(Vector3::Dot(hit.normal, c.normal), 1.0f, 1e-3f) << c.box;
+    }
+    EXPECT_FALSE(Physics::Raycast({2, 0, 10}, {0, 1, 0}, 100)) << "from inside the cab";
+}
+
 TEST_F(PhysicsFixture, MovedStaticColliderIsFoundWhereItNowIs)
 {
     SceneObject* post = nullptr;
