@@ -683,6 +683,11 @@ float TownBox::FootprintDistance(const Vector3& point) const
 bool TownBox::FootprintContains(const Vector3& point, float margin) const
 {
     const Vector3 rel = Flat(point - center);
+    // Past the circle round the footprint it cannot be inside, whichever way the box is turned:
+    // most asks are about boxes far off, and the turn costs a sine and a cosine.
+    const float hx = std::abs(size.x) * 0.5f + margin, hz = std::abs(size.z) * 0.5f + margin;
+    const float reach = std::sqrt(hx * hx + hz * hz) * 1.001f + 0.01f;
+    if (rel.SqrMagnitude() > reach * reach) return false;
     const Vector3 ax = RightOf(HeadingVector(heading)), az = HeadingVector(heading);
     return std::abs(Vector3::Dot(rel, ax)) <= size.x * 0.5f + margin && std::abs(Vector3::Dot(rel, az)) <= size.z * 0.5f + margin;
 }
