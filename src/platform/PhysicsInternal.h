@@ -2,6 +2,7 @@
 // Bookkeeping shared by the physics and vehicle sources. Not for game code: it pulls in Bullet.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,18 @@ inline btQuaternion ToBt(const Quaternion& q)
     return len > btScalar(1e-6) ? out / len : btQuaternion::getIdentity();
 }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// The squares of a triangle mesh's local X-Z plane that its triangles reach (the mesh shape's user
+// pointer). A wheel ray over a kerb or plaza cell that holds nothing under it skips the walk down
+// the cell's tree.
+struct MeshFootprint {
+    float x0 = 0, z0 = 0, square = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::uint8_t> marks;  // by row, then column; none for a mesh that covers its area
+    void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
+    // Whether anything of the mesh may lie within the local X-Z box lo..hi.
+    bool MayHold(const btVector3& lo, const btVector3& hi) const;
+};
 
 // A Bullet shape. A mesh shape also holds the arrays it points into; colliders built from the
 // same triangles share one (Bullet only reads a shape while it collides).
