@@ -227,11 +227,14 @@ bool Holds(const Condition& c, ScriptHost& host, std::string& actual)
             const engine::Vector3 p = o->transform.position();
             v = c.key == "x" ? p.x : c.key == "y" ? p.y : p.z;
         } else {
-            // Which way the object faces over the ground, the way a compass reads: 0 along +z,
-            // 90 along +x, -90 along -x; 180 (never -180) straight back.
+            // Which way the object faces over the ground: 0 along +z, 90 along +x, -90 along -x.
+            // Read within half a turn of the value it is compared with, so a bus facing about
+            // south compares as 179 with 170 and as -181 with -170, never flipping at the seam.
             const engine::Vector3 f = o->transform.forward();
             v = std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
-            if (v <= -180.0) v += 360.0;
+            const double around = script::ParseNumber(c.expected).value_or(0.0);
+            while (v > around + 180.0) v -= 360.0;
+            while (v <= around - 180.0) v += 360.0;
         }
         actual = std::to_string(v) + (c.kind == ConditionKind::Position ? " m" : " degrees");
         return script::Compare(std::to_string(v), c.op, c.expected);

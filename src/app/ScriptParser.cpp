@@ -281,7 +281,7 @@ std::optional<Condition> ParseCondition(const std::vector<Token>& w, size_t from
     case ConditionKind::Fill:
         return pathNumber("PATH OP AMOUNT", "a fill amount (0..1) after the comparison");
     case ConditionKind::Heading:
-        return pathNumber("PATH OP DEGREES", "a heading in degrees (-180..180, 0 along +z, 90 along +x) after the comparison");
+        return pathNumber("PATH OP DEGREES", "a heading in degrees (0 along +z, 90 along +x) after the comparison");
     case ConditionKind::Value:
         if (!needOp(3, 5, "PATH NAME OP VALUE")) return std::nullopt;
         c.path = at(1).text;

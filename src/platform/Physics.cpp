@@ -24,9 +24,6 @@ namespace engine {
 namespace {
 constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
 constexpr float kMinMass = 1.0e-3f;
-// Bullet finishes a top-down tree build by pairing leaves bottom up, which takes the cube of their
-// count: only for a few.
-constexpr int kBottomUpBelow = 8;
 
 // The step's narrow phase leaves trigger pairs alone: they raise no contacts, and what they
 // overlap is tested once, after the step, where the poses are final.
@@ -543,18 +540,6 @@ void PhysicsWorld::SyncTriggerPoses()
         if (!c->objects.empty() && c->trigger) PushColliderPose(*c);
 }
 
-void PhysicsWorld::RebuildStaticTree()
-{
-    // Bullet grows the tree of things standing still by insertion, one at a time, and a town's
-    // worth of it comes out twice as deep as it need be: every ray and every moving box walks the
-    // difference. Built again top down (it costs far less than a step), once enough has settled
-    // into it since the last time.
-    btDbvt& settled = bt->broadphase.m_sets[1];
-    if (std::abs(settled.m_leaves - settledLeaves) <= std::max(8, settledLeaves / 16)) return;
-    settled.optimizeTopDown(kBottomUpBelow);
-    settledLeaves = settled.m_leaves;
-}
-
 void PhysicsWorld::FixedStep(float fixedDelta)
 {
     Sync();
@@ -564,7 +549,6 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     // tuning was made for, and Bullet's own accumulator would only add a second clock.
     dynamics->stepSimulation(fixedDelta, 0);
     ++steps;
-    RebuildStaticTree();
     WriteBack();
     // Only the bodies the step moved need their boxes again for the trigger pairs: kinematic ones
     // move with their transforms (PushPoses saw to them), and Bullet's own pass would look at

@@ -56,9 +56,9 @@ void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
     notice.bold = true;
     notice.object().SetActive(false);
     for (BusRecovery* recovery : scene.FindAll<BusRecovery>(true)) recovery->notice = &notice;
-    // Below the recover line: a bus held by its doors is never offered a recovery, but the two
-    // must not sit on each other if a notice is still fading.
-    engine::Text& doorNotice = MakeText(controls, "DoorNotice", "", {0, -200}, {700, 50}, 30, palette::kPrimary, kTop);
+    // Where the recover line shows, above the driver's-view arrow: a bus held by its doors is not
+    // stuck, so the two lines never show at once.
+    engine::Text& doorNotice = MakeText(controls, "DoorNotice", "", {0, -150}, {700, 50}, 30, palette::kPrimary, kTop);
     doorNotice.bold = true;
     doorNotice.object().SetActive(false);
     for (BusDoors* doors : scene.FindAll<BusDoors>(true)) doors->notice = &doorNotice;
