@@ -24,9 +24,6 @@ namespace engine {
 namespace {
 constexpr float kMaxRayDistance = 1.0e4f;  // an "infinite" ray; longer ones lose precision in floats
 constexpr float kMinMass = 1.0e-3f;
-// Bullet finishes a top-down tree build by pairing leaves bottom up, which takes the cube of their
-// count: only for a few.
-constexpr int kBottomUpBelow = 8;
 
 // The step's narrow phase leaves trigger pairs alone: they raise no contacts, and what they
 // overlap is tested once, after the step, where the poses are final.
@@ -543,18 +540,6 @@ void PhysicsWorld::SyncTriggerPoses()
         if (!c->objects.empty() && c->trigger) PushColliderPose(*c);
 }
 
-void PhysicsWorld::RebuildStaticTree()
-{
-    // Bullet grows the tree of things standing still by insertion, one at a time, and a town's
-    // worth of it comes out twice as deep as it need be: every ray and every moving box walks the
-    // difference. Built again top down (it costs far less than a step), once enough has settled
-    // into it since the last time.
-    btDbvt& settled = bt->broadphase.m_sets[1];
-    if (std::abs(settled.m_leaves - settledLeaves) <= std::max(8, settledLeaves / 16)) return;
-    settled.optimizeTopDown(kBottomUpBelow);
-    settledLeaves = settled.m_leaves;
-}
-
 void PhysicsWorld::FixedStep(float fixedDelta)
 {
     Sync();
@@ -564,7 +549,6 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     // tuning was made for, and Bullet's own accumulator would only add a second clock.
     dynamics->stepSimulation(fixedDelta, 0);
     ++steps;
-    RebuildStaticTree();
     WriteBack();
     // Only the bodies the step moved need their boxes again for the trigger pairs: kinematic ones
     // move with their transforms (PushPoses saw to them), and Bullet's own pass would look at
@@ -634,6 +618,34 @@ struct RayCandidates : btBroadphaseRayCallback {
     }
 };
 
+// A body whose compound is all boxes (a bus, a car) meets the ray box by box with the slab test,
+// which Bullet's own test does by casting a point at each box, at many times the cost. False, and
+// nothing done, for any other shape. A ray that starts inside a box does not meet it, as with
+// Bullet's test.
+bool RayTestBoxes(const btVector3& from, const btVector3& to, const btCollisionObject& object, RayCallback& ray)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btTransform frame = object.getWorldTransform() * compound->getChildTransform(i);
+        const btVector3 half = static_cast<const btBoxShape*>(compound->getChildShape(i))->getHalfExtentsWithMargin();
+        btScalar at = ray.m_closestHitFraction;
+        btVector3 normal(0, 0, 0);
+        if (!btRayAabb(frame.invXform(from), frame.invXform(to), -half, half, at, normal) ||
+            !(at < ray.m_closestHitFraction) || normal.length2() == 0)
+            continue;
+        btCollisionWorld::LocalShapeInfo part;
+        part.m_shapePart = -1;
+        part.m_triangleIndex = i;  // as Bullet reports a compound's child
+        btCollisionWorld::LocalRayResult hit(&object, &part, frame.getBasis() * -normal, at);  // btRayAabb's points in
+        ray.addSingleResult(hit, true);
+    }
+    return true;
+}
+
 // Stretches of a long ray that the broadphase is asked about in turn, as fractions of the ray.
 constexpr btScalar kRayStretchStart = 32;  // metres: a broadphase walk costs much the same for any length
 constexpr btScalar kRayStretchGrowth = 4;
@@ -669,8 +681,9 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
             if (at > ray.m_closestHitFraction) break;
             if (std::find(tested.begin(), tested.end(), object) != tested.end()) continue;
             tested.push_back(object);
-            btCollisionWorld::rayTestSingle(fromFrame, toFrame, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), ray);
+            if (!RayTestBoxes(from, to, *object, ray))
+                btCollisionWorld::rayTestSingle(fromFrame, toFrame, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), ray);
         }
         if (ray.hasHit() && ray.m_closestHitFraction * length <= end) break;
     }

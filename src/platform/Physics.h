@@ -279,7 +279,6 @@ private:
     void FindTriggerPairs();
     void Dispatch(std::vector<TriggerEvent>& events);
     void AttachPendingVehicles();
-    void RebuildStaticTree();
 
     Scene* scene_;
     Vector3 gravity_{0, -kGravity, 0};
@@ -299,7 +298,6 @@ private:
     std::vector<std::pair<float, btCollisionObject*>> rayCandidates;  // where the ray enters a box, and whose
     std::vector<const btCollisionObject*> rayTested;
     bool structureDirty = false;
-    int settledLeaves = 0;  // in Bullet's tree of things standing still, when it was last rebuilt
     std::uint64_t nextId = 1;
     std::uint64_t steps = 0;
 };

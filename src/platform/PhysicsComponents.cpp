@@ -2,6 +2,7 @@
 // rigid body's velocity and force calls.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/Log.h"
@@ -48,12 +49,66 @@ float MaxOf(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
 constexpr float kMeshCell = 128.0f;
 constexpr int kMostMeshCellsASide = 16;
 
-void BuildTriangleShape(PhysicsShape& out)
+// A triangle mesh shape and the arrays it reads.
+struct TriangleMesh {
+    std::vector<float> vertices;
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    MeshFootprint footprint;  // the shape's user pointer
+};
+
+// The meshes built lately, most recent last. A scene built again (the gameplay scene at every
+// level) brings the same town meshes, and their trees are most of a mesh collider's set-up; the
+// triangles are compared in full, so only an identical mesh is shared.
+class TriangleMeshCache {
+public:
+    std::shared_ptr<TriangleMesh> Get(std::vector<float> vertices, std::vector<int> indices)
+    {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            const TriangleMesh& m = **it;
+            if (m.vertices.size() == vertices.size() && m.indices == indices &&
+                std::memcmp(m.vertices.data(), vertices.data(), vertices.size() * sizeof(float)) == 0) {
+                std::shared_ptr<TriangleMesh> hit = *it;
+                kept_.erase(it);
+                kept_.push_back(hit);
+                return hit;
+            }
+        }
+        auto m = std::make_shared<TriangleMesh>();
+        m->vertices = std::move(vertices);
+        m->indices = std::move(indices);
+        m->arrays = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
+            static_cast<int>(m->vertices.size() / 3), m->vertices.data(), static_cast<int>(3 * sizeof(float)));
+        m->shape = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
+        m->footprint.Build(m->vertices, m->indices);
+        m->shape->setUserPointer(&m->footprint);
+        kept_.push_back(m);
+        keptTriangles_ += m->indices.size() / 3;
+        // Bounded: a run that builds many different meshes keeps only the latest.
+        while (keptTriangles_ > kKeptTriangles && kept_.size() > 1) {
+            keptTriangles_ -= kept_.front()->indices.size() / 3;
+            kept_.erase(kept_.begin());
+        }
+        return m;
+    }
+
+private:
+    static constexpr size_t kKeptTriangles = 200000;
+    std::vector<std::shared_ptr<TriangleMesh>> kept_;
+    size_t keptTriangles_ = 0;
+};
+
+// Vertices as x, y, z runs; indices three a triangle, all in range.
+std::unique_ptr<PhysicsShape> TriangleShape(std::vector<float> vertices, std::vector<int> indices)
 {
-    out.mesh = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(out.indices.size() / 3), out.indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(out.vertices.size() / 3), out.vertices.data(), static_cast<int>(3 * sizeof(float)));
-    out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+    static TriangleMeshCache cache;
+    std::shared_ptr<TriangleMesh> mesh = cache.Get(std::move(vertices), std::move(indices));
+    btCollisionShape* shape = mesh->shape.get();
+    auto out = std::make_unique<PhysicsShape>();
+    out->shape = std::shared_ptr<btCollisionShape>(std::move(mesh), shape);
+    return out;
 }
 
 // Checked triangles (three indices each, all in range) over scaled local vertices (x, y, z runs).
@@ -61,7 +116,6 @@ void BuildTriangleShape(PhysicsShape& out)
 // the same triangle at the same point whichever cell holds it.
 std::unique_ptr<PhysicsShape> MeshShape(std::vector<float> vertices, const std::vector<int>& indices)
 {
-    auto out = std::make_unique<PhysicsShape>();
     float lo[2] = {vertices[0], vertices[2]}, hi[2] = {lo[0], lo[1]};
     for (size_t i = 0; i < vertices.size(); i += 3)
         for (int a = 0; a < 2; ++a) {
@@ -71,12 +125,8 @@ std::unique_ptr<PhysicsShape> MeshShape(std::vector<float> vertices, const std::
     const float cell = std::max(kMeshCell, std::max(hi[0] - lo[0], hi[1] - lo[1]) / kMostMeshCellsASide);
     const int columns = static_cast<int>(std::ceil((hi[0] - lo[0]) / cell));
     const int rows = static_cast<int>(std::ceil((hi[1] - lo[1]) / cell));
-    if (columns <= 2 && rows <= 2) {
-        out->vertices = std::move(vertices);
-        out->indices = indices;
-        BuildTriangleShape(*out);
-        return out;
-    }
+    if (columns <= 2 && rows <= 2) return TriangleShape(std::move(vertices), indices);
+    auto out = std::make_unique<PhysicsShape>();
     std::vector<std::vector<int>> byCell(static_cast<size_t>(columns * rows));
     for (size_t t = 0; t < indices.size(); t += 3) {
         float c[2] = {0, 0};
@@ -89,25 +139,89 @@ std::unique_ptr<PhysicsShape> MeshShape(std::vector<float> vertices, const std::
     std::vector<int> local(vertices.size() / 3, -1);
     for (const std::vector<int>& triangles : byCell) {
         if (triangles.empty()) continue;
-        auto cell = std::make_unique<PhysicsShape>();
+        std::vector<float> cellVertices;
+        std::vector<int> cellIndices;
         for (int t : triangles)
             for (int k = 0; k < 3; ++k) {
                 const auto v = static_cast<size_t>(indices[static_cast<size_t>(t + k)]);
                 if (local[v] < 0) {
-                    local[v] = static_cast<int>(cell->vertices.size() / 3);
-                    cell->vertices.insert(cell->vertices.end(), vertices.begin() + static_cast<long>(v * 3),
-                                          vertices.begin() + static_cast<long>(v * 3 + 3));
+                    local[v] = static_cast<int>(cellVertices.size() / 3);
+                    cellVertices.insert(cellVertices.end(), vertices.begin() + static_cast<long>(v * 3),
+                                        vertices.begin() + static_cast<long>(v * 3 + 3));
                 }
-                cell->indices.push_back(local[v]);
+                cellIndices.push_back(local[v]);
             }
         for (int t : triangles)
             for (int k = 0; k < 3; ++k) local[static_cast<size_t>(indices[static_cast<size_t>(t + k)])] = -1;
-        BuildTriangleShape(*cell);
-        out->cells.push_back(std::move(cell));
+        out->cells.push_back(TriangleShape(std::move(cellVertices), std::move(cellIndices)));
     }
     return out;
 }
 }  // namespace
+
+// --- Mesh footprints ---
+
+namespace {
+// Squares of at least a metre, at most this many a side.
+constexpr int kMostFootprintSquares = 256;
+// Triangles whose boxes add up to this share of the mesh's area or more leave few squares empty.
+constexpr float kFootprintWorthBelow = 0.5f;
+}  // namespace
+
+void MeshFootprint::Build(const std::vector<float>& v, const std::vector<int>& indices)
+{
+    if (v.empty()) return;
+    float hi[2] = {v[0], v[2]};
+    x0 = v[0], z0 = v[2];
+    for (size_t i = 0; i < v.size(); i += 3) {
+        x0 = std::min(x0, v[i]), hi[0] = std::max(hi[0], v[i]);
+        z0 = std::min(z0, v[i + 2]), hi[1] = std::max(hi[1], v[i + 2]);
+    }
+    // Boxes of the triangles on the plane; a mesh they cover (a ground) has every ray over it.
+    std::vector<float> boxes;
+    boxes.reserve(indices.size() / 3 * 4);
+    float covered = 0;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        float lo[2] = {1e30f, 1e30f}, up[2] = {-1e30f, -1e30f};
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t at = static_cast<size_t>(indices[t + k]) * 3;
+            lo[0] = std::min(lo[0], v[at]), up[0] = std::max(up[0], v[at]);
+            lo[1] = std::min(lo[1], v[at + 2]), up[1] = std::max(up[1], v[at + 2]);
+        }
+        boxes.insert(boxes.end(), {lo[0], lo[1], up[0], up[1]});
+        covered += (up[0] - lo[0]) * (up[1] - lo[1]);
+    }
+    if (covered >= (hi[0] - x0) * (hi[1] - z0) * kFootprintWorthBelow) return;
+    square = std::max(1.0f, std::max(hi[0] - x0, hi[1] - z0) / kMostFootprintSquares);
+    columns = static_cast<int>((hi[0] - x0) / square) + 1;
+    rows = static_cast<int>((hi[1] - z0) / square) + 1;
+    marks.assign(static_cast<size_t>(columns * rows), 0);
+    for (size_t b = 0; b < boxes.size(); b += 4) {
+        const float lo[2] = {boxes[b], boxes[b + 1]}, up[2] = {boxes[b + 2], boxes[b + 3]};
+        const int c0 = std::clamp(static_cast<int>((lo[0] - x0) / square), 0, columns - 1);
+        const int c1 = std::clamp(static_cast<int>((up[0] - x0) / square), 0, columns - 1);
+        const int r0 = std::clamp(static_cast<int>((lo[1] - z0) / square), 0, rows - 1);
+        const int r1 = std::clamp(static_cast<int>((up[1] - z0) / square), 0, rows - 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) marks[static_cast<size_t>(r * columns + c)] = 1;
+    }
+}
+
+bool MeshFootprint::MayHold(const btVector3& lo, const btVector3& hi) const
+{
+    if (marks.empty()) return true;
+    // A millimetre of slack: a box touching a triangle's edge still counts as meeting it.
+    constexpr float kSlack = 1e-3f;
+    const float c0 = std::floor((lo.x() - kSlack - x0) / square), c1 = std::floor((hi.x() + kSlack - x0) / square);
+    const float r0 = std::floor((lo.z() - kSlack - z0) / square), r1 = std::floor((hi.z() + kSlack - z0) / square);
+    if (c1 < 0 || r1 < 0 || c0 >= static_cast<float>(columns) || r0 >= static_cast<float>(rows)) return false;
+    const int ca = std::max(0, static_cast<int>(c0)), cb = std::min(columns - 1, static_cast<int>(c1));
+    const int ra = std::max(0, static_cast<int>(r0)), rb = std::min(rows - 1, static_cast<int>(r1));
+    for (int r = ra; r <= rb; ++r)
+        for (int c = ca; c <= cb; ++c)
+            if (marks[static_cast<size_t>(r * columns + c)] != 0) return true;
+    return false;
+}
 
 // --- Collider ---
 
@@ -249,7 +363,7 @@ std::unique_ptr<PhysicsShape> MeshCollider::BuildShape(const Vector3& scale) con
     return MeshShape(std::move(scaled), indices);
 }
 
-// --- RigidBody ---// --- RigidBody ---
+// --- RigidBody ---
 
 RigidBody::~RigidBody()
 {

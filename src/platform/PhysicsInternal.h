@@ -2,6 +2,7 @@
 // Bookkeeping shared by the physics and vehicle sources. Not for game code: it pulls in Bullet.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,12 +22,22 @@ inline btQuaternion ToBt(const Quaternion& q)
 }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
-// A Bullet shape and the storage it points into (a mesh shape only references its arrays).
+// The squares of a triangle mesh's local X-Z plane that its triangles reach (the mesh shape's user
+// pointer). A wheel ray over a kerb or plaza cell that holds nothing under it skips the walk down
+// the cell's tree.
+struct MeshFootprint {
+    float x0 = 0, z0 = 0, square = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::uint8_t> marks;  // by row, then column; none for a mesh that covers its area
+    void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
+    // Whether anything of the mesh may lie within the local X-Z box lo..hi.
+    bool MayHold(const btVector3& lo, const btVector3& hi) const;
+};
+
+// A Bullet shape. A mesh shape also holds the arrays it points into; colliders built from the
+// same triangles share one (Bullet only reads a shape while it collides).
 struct PhysicsShape {
-    std::unique_ptr<btCollisionShape> shape;
-    std::vector<float> vertices;
-    std::vector<int> indices;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::shared_ptr<btCollisionShape> shape;
     // A mesh spread over a wide area comes as cells instead, and shape stays empty. Each cell is a
     // Bullet object of its own, in the same local space: the broadphase then hands a wheel ray or a
     // walker's box the one or two cells it reaches, where a town-wide object is reached by every

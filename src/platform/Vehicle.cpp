@@ -59,6 +59,19 @@ struct VehicleController::Raycaster : ChassisSkippingRaycaster {
     {
     }
 
+    // A triangle mesh's footprint, where the ray's box finds nothing of it, spares the walk.
+    static bool UnderFootprint(const btCollisionObject* o, const btVector3& from, const btVector3& to)
+    {
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return true;
+        const btTransform& pose = o->getWorldTransform();
+        btVector3 lo = pose.invXform(from), hi = lo;
+        const btVector3 end = pose.invXform(to);
+        lo.setMin(end);
+        hi.setMax(end);
+        return static_cast<const MeshFootprint*>(shape->getUserPointer())->MayHold(lo, hi);
+    }
+
     void Gather(const btVector3& lo, const btVector3& hi)
     {
         struct Collect : btBroadphaseAabbCallback {
@@ -97,6 +110,7 @@ struct VehicleController::Raycaster : ChassisSkippingRaycaster {
             btScalar entry = 1;
             btVector3 normal;
             if (!btRayAabb(from, to, c.min, c.max, entry, normal)) continue;
+            if (!UnderFootprint(c.object, from, to)) continue;
             btCollisionWorld::rayTestSingle(fromFrame, toFrame, const_cast<btCollisionObject*>(c.object),
                                             c.object->getCollisionShape(), c.object->getWorldTransform(), ray);
         }

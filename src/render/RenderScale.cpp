@@ -20,10 +20,16 @@ void RenderScale::SetFixed(float scale)
     window.clear();
 }
 
+void RenderScale::SetTarget(double targetMs)
+{
+    target = targetMs > 0 && std::isfinite(targetMs) ? targetMs : 1000.0 / 60.0;
+    window.clear();
+}
+
 void RenderScale::SetAdaptive(double targetMs)
 {
     adaptiveOn = true;
-    target = targetMs > 0 && std::isfinite(targetMs) ? targetMs : 1000.0 / 60.0;
+    SetTarget(targetMs);
     level = 0;
     window.clear();
     windowsOnTarget = 0;

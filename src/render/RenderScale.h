@@ -24,6 +24,8 @@ public:
     void SetFixed(float scale);
     // Adaptive towards frames of targetMs, starting at full size.
     void SetAdaptive(double targetMs);
+    // A new target for an adaptive scale, keeping the scale it has reached.
+    void SetTarget(double targetMs);
 
     // The last frame's length; returns the scale to draw the next frame at.
     float Update(double frameMs);

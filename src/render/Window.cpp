@@ -92,8 +92,10 @@ bool Window::Init(const WindowSettings& settings, std::string& error)
     ListenForNativeResizes(window);
     fullscreenOn = settings.fullscreen;
     keepFrames = settings.keepFrames;
-    if (settings.adaptiveScale) scaleControl.SetAdaptive(settings.frameTargetMs);
+    frameTargetMs = settings.frameTargetMs;
+    if (settings.adaptiveScale) scaleControl.SetAdaptive(frameTargetMs);
     else scaleControl.SetFixed(settings.renderScale);
+    UpdateFrameTarget();
     SetVsync(settings.vsync);
 
     imgui = ImGui::CreateContext();
@@ -174,6 +176,18 @@ void Window::SetVsync(bool on)
     vsyncOn = on;
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
         engine::Log::Info(std::string("vsync is not available: ") + SDL_GetError());
+    UpdateFrameTarget();
+}
+
+void Window::UpdateFrameTarget()
+{
+    // Under vsync a display slower than the target shows every frame as late: the scale would fall
+    // to its floor and stay there for nothing, so the target is never shorter than a refresh.
+    double target = frameTargetMs;
+    SDL_DisplayMode mode{};
+    if (vsyncOn && window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        target = std::max(target, 1000.0 / mode.refresh_rate);
+    scaleControl.SetTarget(target);
 }
 
 void Window::SetFullscreen(bool on)

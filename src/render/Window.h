@@ -147,6 +147,8 @@ private:
     RenderScale scaleControl;
     float drawnScale = 1.0f;
     std::chrono::steady_clock::time_point lastFrameStart{};
+    double frameTargetMs = 1000.0 / 60.0;  // as asked; vsync on a slower display lengthens it
+    void UpdateFrameTarget();
 
     InputMapping input;
 

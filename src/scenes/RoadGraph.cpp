@@ -52,6 +52,7 @@ Vector3 HeadingVector(float headingDeg)
 int RoadGraph::AddNode(const Vector3& position)
 {
     nodes_.push_back(Flat(position));
+    edgesAt_.emplace_back();
     return static_cast<int>(nodes_.size()) - 1;
 }
 
@@ -67,15 +68,10 @@ int RoadGraph::AddEdge(int from, int to, std::vector<Vector3> via)
     e.points.push_back(nodes_[to]);
     e.length = PolylineLength(e.points);
     edges_.push_back(std::move(e));
-    return static_cast<int>(edges_.size()) - 1;
-}
-
-std::vector<int> RoadGraph::EdgesAt(int node) const
-{
-    std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(edges_.size()); ++i)
-        if (edges_[i].from == node || edges_[i].to == node) out.push_back(i);
-    return out;
+    const int index = static_cast<int>(edges_.size()) - 1;
+    edgesAt_[static_cast<size_t>(from)].push_back(index);
+    edgesAt_[static_cast<size_t>(to)].push_back(index);
+    return index;
 }
 
 bool RoadGraph::IsConnected() const
@@ -212,7 +208,7 @@ Route RoadGraph::Plan(const Vector3& start, float headingDeg, const Vector3& goa
             if (c > cost[s] || c >= bestGoal) continue;
             const int node = nodeOf(s);
             const int via = s / 2;
-            const std::vector<int> out = EdgesAt(node);
+            const std::vector<int>& out = EdgesAt(node);
             const bool deadEnd = out.size() == 1;
             for (int e : out) {
                 if (e == via && !deadEnd) continue;  // no turning round at a junction

@@ -54,7 +54,8 @@ public:
 
     const std::vector<engine::Vector3>& nodes() const { return nodes_; }
     const std::vector<RoadEdge>& edges() const { return edges_; }
-    std::vector<int> EdgesAt(int node) const;
+    // The edges meeting at a node, in the order they were added.
+    const std::vector<int>& EdgesAt(int node) const { return edgesAt_[static_cast<size_t>(node)]; }
 
     bool IsConnected() const;
     // Nearest point of the centre-line network (y ignored).
@@ -75,6 +76,7 @@ public:
 private:
     std::vector<engine::Vector3> nodes_;
     std::vector<RoadEdge> edges_;
+    std::vector<std::vector<int>> edgesAt_;  // per node: planning asks at every junction it passes
 };
 
 // Right-hand lane of a centre line: offset to the right of the direction of travel, corners

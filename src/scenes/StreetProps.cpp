@@ -174,6 +174,26 @@ const char* NameOf(PropKind kind)
     return "Prop";
 }
 
+// The game's town stays as it was built, and the gameplay scene is built again at every level with
+// all ten levels' props: each drive's are planned once a run. Other towns are planned each time.
+std::vector<PropSpot> PlannedProps(const TownLayout& town, const Vector3& spawn, float spawnHeading, const Vector3& pickup,
+                                   const Vector3& destination)
+{
+    if (&town != &GameTown()) return PlanStreetProps(town, spawn, spawnHeading, pickup, destination);
+    struct Plan {
+        Vector3 spawn, pickup, destination;
+        float spawnHeading;
+        std::vector<PropSpot> spots;
+    };
+    static std::vector<Plan> planned;
+    for (const Plan& p : planned)
+        if (p.spawn == spawn && p.spawnHeading == spawnHeading && p.pickup == pickup && p.destination == destination)
+            return p.spots;
+    if (planned.size() >= 64) planned.clear();  // other content than the game's: tests, tools
+    planned.push_back({spawn, pickup, destination, spawnHeading, PlanStreetProps(town, spawn, spawnHeading, pickup, destination)});
+    return planned.back().spots;
+}
+
 }  // namespace
 
 void AddStreetProps(engine::Scene& scene, SceneObject& level, const TownLayout& town)
@@ -183,7 +203,7 @@ void AddStreetProps(engine::Scene& scene, SceneObject& level, const TownLayout& 
     engine::Transform* destination = level.transform.Find("Destination");
     if (!spawn || !pickup || !destination) return;
     const std::vector<PropSpot> spots =
-        PlanStreetProps(town, spawn->position(), HeadingOf(spawn->forward()), pickup->position(), destination->position());
+        PlannedProps(town, spawn->position(), HeadingOf(spawn->forward()), pickup->position(), destination->position());
     SceneObject& group = scene.CreateObject("Props", &level);
     int n = 0;
     for (const PropSpot& spot : spots) {

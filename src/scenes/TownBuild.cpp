@@ -223,7 +223,9 @@ SceneObject& BuildTown(engine::Scene& scene, const TownLayout& layout)
     k = 0;
     for (const TownBox& b : layout.scenery) {
         SceneObject& o = Place(scene, scenery, "Scenery" + std::to_string(k++), b);
-        Draw(o, b, {std::max(1.0f, b.size.x / 6), std::max(1.0f, b.size.y / 4)}).castShadows = b.size.y > 0.5f;
+        const bool flat = b.size.y < 0.5f;  // paving and the sea: tiled over the ground, casting nothing
+        Draw(o, b, flat ? Vector2{b.size.x / 3, b.size.z / 3} : Vector2{std::max(1.0f, b.size.x / 6), std::max(1.0f, b.size.y / 4)})
+            .castShadows = !flat;
     }
 
     SceneObject& plazas = scene.CreateObject("Plazas", &town);

@@ -539,6 +539,7 @@ void AddWalls(TownLayout& town)
 void AddHarbourEdge(TownLayout& town)
 {
     const float apronIn = kQuayRoadX + kHalfRoad + kSidewalk, apronOut = kQuayEdgeX - 2;
+    const float apronPaving = kQuayRoadX + kHalfRoad;  // under the footway, so no strip of grass shows
     const float south = kWallSouth + 2, north = kWallNorth - 2;
     auto clearOfStop = [&](float z0, float z1) {
         for (const Plaza& p : town.plazas)
@@ -548,8 +549,8 @@ void AddHarbourEdge(TownLayout& town)
     };
     // The sea, to the fog and past it, under the quay's level.
     town.scenery.push_back(MakeBox({kQuayEdgeX + 700, kSeaLevel, 0}, {1400, 0.05f, 3200}, 0, Color::Hex(0x2d5f80)));
-    town.scenery.push_back(MakeBox({(apronIn + kQuayEdgeX) * 0.5f, 0.004f, (south + north) * 0.5f},
-                                   {kQuayEdgeX - apronIn, 0.008f, north - south}, 0, Color::Hex(0xb3ada2), "sidewalk"));
+    town.scenery.push_back(MakeBox({(apronPaving + kQuayEdgeX) * 0.5f, 0.005f, (south + north) * 0.5f},
+                                   {kQuayEdgeX - apronPaving, 0.01f, north - south}, 0, Color::Hex(0xb3ada2), "sidewalk"));
 
     // Bollards along the edge, where ships tie up.
     const Color iron = Color::Hex(0x2d3136);
@@ -612,7 +613,7 @@ void AddWorksEdge(TownLayout& town)
 {
     const float west = kWallWest + 4, east = kQuayEdgeX - 4;
     const float yardNorth = kWorksRoadZ - kHalfRoad - kSidewalk, fenceZ = kRailZ + 6;
-    town.scenery.push_back(MakeBox({(west + east) * 0.5f, 0.004f, (yardNorth + fenceZ) * 0.5f}, {east - west, 0.008f, yardNorth - fenceZ}, 0,
+    town.scenery.push_back(MakeBox({(west + east) * 0.5f, 0.005f, (yardNorth + fenceZ) * 0.5f}, {east - west, 0.01f, yardNorth - fenceZ}, 0,
                                    Color::Hex(0xa7a29a), "sidewalk"));
     // The fence, in lengths with a gap for the yard's gate behind the stop.
     const Color mesh = Color::Hex(0x78828c, 0.85f);
@@ -682,6 +683,11 @@ float TownBox::FootprintDistance(const Vector3& point) const
 bool TownBox::FootprintContains(const Vector3& point, float margin) const
 {
     const Vector3 rel = Flat(point - center);
+    // Past the circle round the footprint it cannot be inside, whichever way the box is turned:
+    // most asks are about boxes far off, and the turn costs a sine and a cosine.
+    const float hx = std::abs(size.x) * 0.5f + margin, hz = std::abs(size.z) * 0.5f + margin;
+    const float reach = std::sqrt(hx * hx + hz * hz) * 1.001f + 0.01f;
+    if (rel.SqrMagnitude() > reach * reach) return false;
     const Vector3 ax = RightOf(HeadingVector(heading)), az = HeadingVector(heading);
     return std::abs(Vector3::Dot(rel, ax)) <= size.x * 0.5f + margin && std::abs(Vector3::Dot(rel, az)) <= size.z * 0.5f + margin;
 }

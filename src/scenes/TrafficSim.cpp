@@ -325,7 +325,9 @@ float TrafficSim::Plan(int i, float& roomOut)
     const float busGap = BusAhead(v, kBusRange, busSpeed);
     const bool heldByBus = busGap < gap;
     if (heldByBus) headOn = -1;
-    consider(busGap, std::max(0.0f, busSpeed));
+    // A bus coming this way closes the gap at both speeds: braked for as such, not as for one
+    // standing still.
+    consider(busGap, busSpeed);
     roomOut = gap == kNothingAhead ? kNothingAhead : gap - v.idm.minGap;
 
     // Desired speed: the driver's own, this link's curves, and slowing in time for the next one.

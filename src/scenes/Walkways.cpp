@@ -153,12 +153,21 @@ struct Walk {
     }
 };
 
+// The raised footways among the town's kerbs.
+std::vector<const TownBox*> Footways(const TownLayout& town)
+{
+    std::vector<const TownBox*> out;
+    for (const TownBox& k : town.kerbs)
+        if (k.texture == "sidewalk") out.push_back(&k);
+    return out;
+}
+
 // Height of the ground a walker stands on: the raised footways, else the road's level.
-float GroundAt(const TownLayout& town, const Vector3& p)
+float GroundAt(const std::vector<const TownBox*>& footways, const Vector3& p)
 {
     float y = 0;
-    for (const TownBox& k : town.kerbs) {
-        if (k.texture != "sidewalk") continue;
+    for (const TownBox* footway : footways) {
+        const TownBox& k = *footway;
         const float reach = 0.5f * (k.size.x + k.size.z);
         if (Flat(k.center - p).SqrMagnitude() > reach * reach) continue;
         if (k.FootprintContains(p)) y = std::max(y, k.center.y + k.size.y * 0.5f);
@@ -166,7 +175,7 @@ float GroundAt(const TownLayout& town, const Vector3& p)
     return y;
 }
 
-WalkLoop MakeLoop(const TownLayout& town, std::vector<Vector3> raw)
+WalkLoop MakeLoop(const std::vector<const TownBox*>& footways, std::vector<Vector3> raw)
 {
     WalkLoop loop;
     if (raw.size() < 3) return loop;
@@ -199,7 +208,7 @@ WalkLoop MakeLoop(const TownLayout& town, std::vector<Vector3> raw)
     float s = 0;
     for (size_t i = 0; i < n; ++i) {
         const Vector3 p = Flat(pts[i]);
-        loop.points[i] = {p.x, GroundAt(town, p), p.z};
+        loop.points[i] = {p.x, GroundAt(footways, p), p.z};
         loop.at[i] = s;
         s += Flat(pts[(i + 1) % n] - pts[i]).Magnitude();
         const Vector3 tangent = Flat(pts[(i + 1) % n] - pts[(i + n - 1) % n]).Normalized();
@@ -340,6 +349,7 @@ WalkNetwork BuildWalkNetwork(const TownLayout& town)
     const Walk walk{roads, fans, net.walkOffset};
     const int halfEdges = static_cast<int>(roads.edges().size()) * 2;
     std::vector<int> loopOf(static_cast<size_t>(halfEdges), -1);
+    const std::vector<const TownBox*> footways = Footways(town);
     for (int start = 0; start < halfEdges; ++start) {
         if (loopOf[static_cast<size_t>(start)] >= 0) continue;
         const int id = static_cast<int>(net.loops.size());
@@ -352,7 +362,7 @@ WalkNetwork BuildWalkNetwork(const TownLayout& town)
             h = walk.Next(h);
             if (h == start) break;
         }
-        net.loops.push_back(MakeLoop(town, std::move(raw)));
+        net.loops.push_back(MakeLoop(footways, std::move(raw)));
     }
     AddCrossings(roads, fans, loopOf, net);
     return net;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/Physics.h"
+#include "platform/PhysicsInternal.h"
 #include "platform/Time.h"
 #include "support/DrivingGround.h"
 #include "support/EngineFixture.h"
@@ -459,6 +460,71 @@ TEST_F(PhysicsFixture, AWideMeshActsAsOneCollider)
     EXPECT_EQ(sensorLog->enter["Ground"], 1);
 }
 
+// A mesh's footprint, which spares wheel rays the walk down a cell's tree, must never say "nothing
+// here" where a triangle is: two thin kerbs along X and Z 40 m apart, and a wide ground, which
+// covers its area and so keeps no squares at all.
+TEST(MeshFootprint, HoldsEveryTriangleAndNothingElse)
+{
+    // Kerb A along X at z 0..0.3, x 0..40; kerb B along Z at x 40..40.3, z 0..40 (two triangles each).
+    const std::vector<float> v = {0, 0, 0, 40, 0, 0, 40, 0, 0.3f, 0, 0, 0.3f,
+                                  40, 0, 0, 40.3f, 0, 0, 40.3f, 0, 40, 40, 0, 40};
+    const std::vector<int> i = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    MeshFootprint f;
+    f.Build(v, i);
+    struct Case {
+        btVector3 lo, hi;
+        bool holds;
+    };
+    for (const Case& c : {Case{{10, -1, 0.1f}, {10, 1, 0.1f}, true},   // on kerb A
+                          Case{{40.1f, -1, 20}, {40.2f, 1, 21}, true},  // on kerb B
+                          Case{{20, -1, 20}, {20.5f, 1, 20.5f}, false}, // the empty corner between them
+                          Case{{10, -1, 2.5f}, {10, 1, 2.5f}, false},   // beside kerb A
+                          Case{{-5, -1, -5}, {-4, 1, -4}, false},       // off the mesh
+                          Case{{30, -1, 2}, {45, 1, 3}, true},          // a box reaching across kerb B
+                          Case{{10, -1, -2}, {10.5f, 1, 0}, true}}) {   // touching kerb A's edge
+        EXPECT_EQ(f.MayHold(c.lo, c.hi), c.holds) << c.lo.x() << ", " << c.lo.z();
+    }
+    MeshFootprint ground;
+    ground.Build({0, 0, 0, 100, 0, 0, 100, 0, 100, 0, 0, 100}, {0, 1, 2, 0, 2, 3});
+    EXPECT_TRUE(ground.marks.empty());
+    EXPECT_TRUE(ground.MayHold({50, -1, 50}, {50, 1, 50}));
+}
+
+// A body built of boxes, turned: the ray names the box it meets first, on its face, with that
+// face's normal, and a ray from inside a box passes out through it.
+TEST_F(PhysicsFixture, ARayMeetsTheNearestBoxOfABodyOnItsFace)
+{
+    Boot({[&](Scene& s) {
+        SceneObject& car = s.CreateObject("Car");
+        car.transform.localPosition = {0, 0, 10};
+        car.transform.localRotation = Quaternion::Euler(0, 90, 0);
+        car.AddComponent<RigidBody>().isKinematic = true;
+        SceneObject& cab = s.CreateObject("Cab", &car);
+        cab.transform.localPosition = {0, 0, 2};  // along the car's forward, world +X
+        cab.AddComponent<BoxCollider>(Vector3(2, 2, 2));
+        s.CreateObject("Bed", &car).AddComponent<BoxCollider>(Vector3(2, 1, 2), Vector3(0, 0, -2));
+    }});
+    struct Case {
+        Vector3 from, direction;
+        const char* box;
+        float distance;
+        Vector3 normal;
+    };
+    for (const Case& c : {Case{{2, 0, 0}, {0, 0, 1}, "Cab", 9.0f, {0, 0, -1}},
+                          Case{{-2, 0, 0}, {0, 0, 1}, "Bed", 9.0f, {0, 0, -1}},
+                          Case{{10, 0, 10}, {-1, 0, 0}, "Cab", 7.0f, {1, 0, 0}},
+                          Case{{-10, 0.4f, 10}, {1, 0, 0}, "Bed", 7.0f, {-1, 0, 0}},
+                          Case{{-10, 0.8f, 10}, {1, 0, 0}, "Cab", 11.0f, {-1, 0, 0}}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.from, c.direction, 100, &hit)) << c.box;
+        EXPECT_EQ(hit.collider->object().name, c.box);
+        ASSERT_NE(hit.rigidbody, nullptr);
+        EXPECT_NEAR(hit.distance, c.distance, 0.06f) << c.box;  // boxes keep a few cm of margin
+        EXPECT_NEAR(Vector3::Dot(hit.normal, c.normal), 1.0f, 1e-3f) << c.box;
+    }
+    EXPECT_FALSE(Physics::Raycast({2, 0, 10}, {0, 1, 0}, 100)) << "from inside the cab";
+}
+
 TEST_F(PhysicsFixture, MovedStaticColliderIsFoundWhereItNowIs)
 {
     SceneObject* post = nullptr;
@@ -553,6 +619,38 @@ TEST_F(PhysicsFixture, RemovedObjectsLeaveTheWorld)
     Frames(1, kFrame);
     EXPECT_EQ(world().colliderCount(), 0u);
     EXPECT_EQ(world().bodyCount(), 0u);
+}
+
+// Scenes built again bring the same ground meshes, and those share their built shape; a mesh that
+// differs in any triangle, or in the scale baked into it, must still be the ground it describes.
+TEST_F(PhysicsFixture, MeshGroundIsTheOneEachSceneBuildDescribes)
+{
+    struct Ground {
+        float height, scale;  // the quad's vertices stand at height; the object is scaled by scale
+        float hitY;           // where a ray down at (1, 0.5) meets it
+    };
+    const Ground grounds[] = {{0, 1, 0}, {0, 1, 0}, {2, 1, 2}, {0, 1, 0}, {1, 3, 3}, {1, 1, 1}};
+    for (const Ground& g : grounds) {
+        SCOPED_TRACE("ground at " + std::to_string(g.height) + ", scale " + std::to_string(g.scale));
+        Boot({[&](Scene& s) {
+            // Two colliders of the same triangles: the one left must still be ground when the
+            // other goes.
+            for (const char* name : {"Ground", "Twin"}) {
+                SceneObject& o = s.CreateObject(name);
+                o.transform.localScale = {g.scale, g.scale, g.scale};
+                o.AddComponent<MeshCollider>(
+                    std::vector<Vector3>{{-5, g.height, -5}, {5, g.height, -5}, {5, g.height, 5}, {-5, g.height, 5}},
+                    std::vector<int>{0, 2, 1, 0, 3, 2});
+            }
+        }});
+        Frames(1, kFrame);
+        scene().Destroy(*scene().Find("Twin"));
+        Frames(1, kFrame);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({1, 50, 0.5f}, {0, -1, 0}, 100, &hit));
+        EXPECT_EQ(hit.collider->object().name, "Ground");
+        EXPECT_NEAR(hit.point.y, g.hitY, 1e-4f);
+    }
 }
 
 // --- Bounds ---

@@ -85,6 +85,19 @@ TEST(RenderScale, ClimbsBackWhenTheLoadGoes)
     }
 }
 
+TEST(RenderScale, AVsyncedDisplaySlowerThanTheTargetKeepsFullSizeOnceTheTargetIsARefresh)
+{
+    // A 50 Hz display under vsync: every frame takes 20 ms, whatever the scale.
+    render::RenderScale control;
+    control.SetAdaptive(kTargetMs);
+    float scale = 1.0f;
+    for (int frame = 0; frame < 600; ++frame) scale = control.Update(20.0);
+    EXPECT_FLOAT_EQ(scale, 0.5f) << "against 60 a second every frame looks late";
+    control.SetTarget(20.0);
+    for (int frame = 0; frame < 3000; ++frame) scale = control.Update(20.0);
+    EXPECT_FLOAT_EQ(scale, 1.0f) << "a frame a refresh is on target: the tries bring full size back";
+}
+
 TEST(RenderScale, StallsAndNonsenseFrameTimesChangeNothing)
 {
     render::RenderScale control;

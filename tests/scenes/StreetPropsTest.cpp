@@ -9,6 +9,7 @@
 #include "platform/Physics.h"
 #include "scenes/BuildList.h"
 #include "scenes/GameContent.h"
+#include "scenes/GameplayContent.h"
 #include "scenes/StreetProps.h"
 #include "scenes/Town.h"
 #include "support/GameplaySceneFixture.h"
@@ -43,6 +44,33 @@ TEST_F(StreetPropsTest, EveryLevelHasKnockablePropsOnThePavementsOffTheRoads)
             kinds[prop.name.substr(0, prop.name.find_first_of("0123456789"))]++;
         }
         EXPECT_GE(kinds.size(), 4u);
+    }
+}
+
+// Each level's props are the plan of its own drive, in the first build of the scene and in every
+// build after it.
+TEST_F(StreetPropsTest, EveryBuildOfTheSceneHasEachLevelsOwnDrivesProps)
+{
+    const TownLayout& town = GameTown();
+    const GameContent& content = *GameContent::Current();
+    for (int build = 1; build <= 2; ++build) {
+        if (build > 1) BootList(MainBuildList(), kGameplaySceneIndex);
+        auto* controller = scene().FindFirst<GameController>();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->levels.size(), content.levels.size());
+        for (size_t n = 0; n < content.levels.size(); ++n) {
+            SCOPED_TRACE("build " + std::to_string(build) + ", level " + std::to_string(n + 1));
+            const LevelRecord& l = content.levels[n];
+            const std::vector<PropSpot> plan =
+                PlanStreetProps(town, l.spawnPosition, l.spawnHeading, StopVolumeOf(town.plazas[static_cast<size_t>(l.pickupPlaza)]).center,
+                                StopVolumeOf(town.plazas[static_cast<size_t>(l.destinationPlaza)]).center);
+            Transform* group = controller->levels[n]->object().transform.Find("Props");
+            ASSERT_NE(group, nullptr);
+            const auto props = group->Children();
+            ASSERT_EQ(props.size(), plan.size());
+            for (size_t i = 0; i < plan.size(); ++i)
+                EXPECT_LT(Vector3::Distance(props[i]->position(), plan[i].position), 1e-4f) << props[i]->object().name;
+        }
     }
 }
 

@@ -131,3 +131,26 @@ TEST(TownEdges, TrafficAndWalkersHaveTheOuterStreets)
         EXPECT_GE(crossings, 1);
     }
 }
+
+// Whether a point stands on a box's footprint grown by a margin, for boxes turned every way: just
+// inside and just outside each side and each corner, and far off.
+TEST(TownBoxes, FootprintHoldsToTheTurnedBoxAndItsMargin)
+{
+    for (float heading : {0.0f, 30.0f, 90.0f, 137.0f, 251.0f})
+        for (float margin : {0.0f, 1.5f}) {
+            TownBox box;
+            box.center = {40, 3, -25};
+            box.size = {12, 8, 5};
+            box.heading = heading;
+            const Vector3 z = HeadingVector(heading), x{z.z, 0, -z.x};
+            const float hx = box.size.x * 0.5f + margin, hz = box.size.z * 0.5f + margin;
+            for (float fx : {-1.01f, -0.99f, 0.0f, 0.99f, 1.01f})
+                for (float fz : {-1.01f, -0.99f, 0.0f, 0.99f, 1.01f}) {
+                    const Vector3 p = box.center + x * (fx * hx) + z * (fz * hz) + Vector3(0, 7, 0);
+                    const bool inside = std::abs(fx) < 1 && std::abs(fz) < 1;
+                    EXPECT_EQ(box.FootprintContains(p, margin), inside)
+                        << "heading " << heading << ", margin " << margin << ", at " << fx << ", " << fz;
+                }
+            EXPECT_FALSE(box.FootprintContains(box.center + Vector3(300, 0, -200), margin));
+        }
+}
