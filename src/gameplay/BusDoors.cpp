@@ -77,19 +77,24 @@ bool BusDoors::LeavesShut() const
     return true;
 }
 
-bool BusDoors::Interlocked() const
+bool BusDoors::Holding() const { return AnyOpen() || !LeavesShut(); }
+
+bool BusDoors::Interlocked() const { return Interlocked(Holding()); }
+
+bool BusDoors::Interlocked(bool holding) const
 {
     const engine::RigidBody* rb = body.Get();
-    return (AnyOpen() || !LeavesShut()) && !(rb && rb->isKinematic);
+    return holding && !(rb && rb->isKinematic);
 }
 
 void BusDoors::ApplyInterlock()
 {
-    if (engine::VehicleController* c = controller.Get()) c->brakeHold = AnyOpen() || !LeavesShut();
+    const bool holding = Holding();
+    if (engine::VehicleController* c = controller.Get()) c->brakeHold = holding;
     // Only the bus this HUD belongs to speaks on it; a parked one with its doors open says nothing.
     engine::Text* text = notice.Get();
     if (!text || GameManager::player.Get() != object().GetComponent<Player>()) return;
-    const bool show = Interlocked();
+    const bool show = Interlocked(holding);
     if (show) text->text = playerControl ? "Doors open: close them (O) to drive off" : "Doors closing...";
     if (text->object().activeSelf() != show) text->object().SetActive(show);
 }

@@ -55,6 +55,8 @@ private:
     void Set(size_t index, bool open);
     void UpdateDoors();
     void ApplyInterlock();
+    bool Holding() const;  // open, or a leaf still sliding shut
+    bool Interlocked(bool holding) const;
     std::vector<Door> doors;
     engine::Handle<engine::RigidBody> body;
     engine::Handle<engine::VehicleController> controller;
