@@ -229,9 +229,10 @@ bool MeshFootprint::MayHold(const btVector3& lo, const btVector3& hi) const
 // --- Mesh ray grids ---
 
 namespace {
-// Squares of at least a metre, at most this many a side.
-constexpr int kMostRaySquaresASide = 128;
-constexpr float kLeastRaySquare = 1.0f;
+// Squares of at least this size, at most this many a side: a wheel's ray meets a leaf or two in
+// one, and a ground of a few wide triangles is not filed under thousands.
+constexpr int kMostRaySquaresASide = 64;
+constexpr float kLeastRaySquare = 4.0f;
 // A leaf is filed under every square its box comes this near, so that no rounding in the ray's
 // box test can reach a leaf from a square it is not filed under.
 constexpr float kRayFilingSlack = 0.01f;
