@@ -459,13 +459,21 @@ void SceneRenderer::BuildLightGrid()
 }
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                                    const glm::vec3& sunRays, bool shadows)
+                                    const glm::vec3& sunRays, bool shadows, float pixelsPerUnit)
 {
     // Cull per pass on the CPU: software rasterisers pay for every vertex sent, and most of the
     // town is behind the camera or outside the sun's shadow box at any time.
     const auto& batches = gather.batches();
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
+    // The clip w of a point is its depth in front of the camera; a thing's size in pixels is its
+    // size over that depth times pixelsPerUnit.
+    const glm::vec4 depthRow(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]);
+    const float minDiameter = kMinPixels / std::max(pixelsPerUnit, 1e-6f);
+    auto tooSmall = [&](const glm::vec3& c, float r) {
+        const float depth = glm::dot(glm::vec3(depthRow), c) + depthRow.w;
+        return 2 * r < minDiameter * depth;
+    };
     // A caster in the sun's box still casts for nothing when its shadow cannot reach the view: its
     // bounding sphere swept along the sun's rays down to the ground must touch the view's volume.
     // Half the box lies behind or beside the camera.
@@ -488,16 +496,18 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         for (const Instance& inst : b.instances) {
             const glm::vec3 c(inst.model[3]);
             const float radius = BoundingRadius(inst.model);
-            if (!SphereInside(view, c, radius)) continue;
+            if (!SphereInside(view, c, radius) || tooSmall(c, radius)) continue;
             staged.push_back(inst);
         }
         r.main.count = staged.size() - r.main.first;
         r.shadow = {staged.size(), 0};
+        // A shadow is about as wide as what casts it: a caster too small to see casts one too small to see.
         if (shadows && b.castShadows && !b.transparent)
             for (const Instance& inst : b.instances) {
                 const glm::vec3 c(inst.model[3]);
                 const float radius = BoundingRadius(inst.model);
-                if (SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
+                if (SphereInside(sun, c, radius) && !tooSmall(c, radius) && shadowReachesView(c, radius))
+                    staged.push_back(inst);
             }
         r.shadow.count = staged.size() - r.shadow.first;
     }
@@ -601,7 +611,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
     // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
     const bool shadows = env.shadows && !engine::IsNight(env);
-    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows);
+    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows,
+                    0.5f * static_cast<float>(height) * gather.projection[1][1]);
     stats.uploadBytes += static_cast<long long>(staged.size() * sizeof(Instance));
 
     GLint previousFbo = 0;

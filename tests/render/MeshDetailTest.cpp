@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "render/Meshes.h"
@@ -79,4 +80,35 @@ TEST_F(MeshDetailGather, NearRoundThingsAreFineFarOnesCoarseAndBoxesAlwaysWhole)
     EXPECT_EQ(byDistance[200].second, render::kMeshDetails - 1);
     EXPECT_EQ(byDistance[202].first, Primitive::Box);
     EXPECT_EQ(byDistance[202].second, 0);
+}
+
+TEST_F(MeshDetailGather, APoleIsAsRoundAsItIsWideHoweverTall)
+{
+    // Side by side 20 m off: a thin tall pole takes the level of a thin short one, not of a ball its height.
+    Boot({[](engine::Scene& s) {
+        auto put = [&](const char* name, Primitive p, engine::Vector3 size, float x) {
+            engine::SceneObject& o = s.CreateObject(name);
+            o.transform.localPosition = {x, 0, 20};
+            preview::Mesh(o, p, size, engine::Color::White());
+        };
+        put("TallPole", Primitive::Cylinder, {0.2f, 6, 0.2f}, 0);
+        put("ShortPole", Primitive::Cylinder, {0.2f, 0.2f, 0.2f}, 1);
+        put("TallCapsule", Primitive::Capsule, {0.2f, 1.6f, 0.2f}, 2);
+        put("TallBall", Primitive::Sphere, {0.2f, 6, 0.2f}, 3);
+        engine::SceneObject& cam = s.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<engine::Camera>();
+    }});
+    Frames(1);
+    render::SceneGather g;
+    g.Gather(engine->ActiveScene(), 16.0f / 9);
+    g.Gather(engine->ActiveScene(), 16.0f / 9);
+    std::map<int, int> detailAt;
+    for (const render::Batch& b : g.batches())
+        for (const render::Instance& inst : b.instances) detailAt[static_cast<int>(std::lround(inst.model[3].x))] = render::MeshDetail(b.mesh);
+    ASSERT_EQ(detailAt.size(), 4u);
+    EXPECT_EQ(detailAt[0], detailAt[1]) << "a pole's height gave it sides it is too thin to show";
+    EXPECT_EQ(detailAt[2], detailAt[1]);
+    EXPECT_GT(detailAt[0], 0);
+    EXPECT_LT(detailAt[3], detailAt[0]) << "a ball is round every way, so its height counts";
 }
