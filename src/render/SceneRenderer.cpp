@@ -390,6 +390,16 @@ float BoundingRadius(const glm::mat4& model)
                             glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
 }
 
+// The mesh a batch casts its shadow with. A shadow-map texel is a pixel of the view about 85 m
+// off, where round things already use the second level; filtered over three texels, a finer
+// outline does not show, and the finest sphere has four times the triangles of the next.
+int ShadowMeshId(int meshId)
+{
+    const engine::Primitive primitive = MeshPrimitive(meshId);
+    if (primitive == engine::Primitive::Box || primitive == engine::Primitive::Plane) return meshId;
+    return MeshId(primitive, MeshCapsuleAspect(meshId), std::max(MeshDetail(meshId), 1));
+}
+
 }  // namespace
 
 void SceneRenderer::SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view)
@@ -547,7 +557,7 @@ void SceneRenderer::DrawBatches(const SceneGather& gather, const LitProgram* con
         const Range& range = shadowPass ? ranges[i].shadow : ranges[i].main;
         if (range.count == 0 || b.transparent != transparent) continue;
         if (shadowPass && !b.castShadows) continue;
-        Mesh& mesh = MeshFor(b.mesh);
+        Mesh& mesh = MeshFor(shadowPass ? ShadowMeshId(b.mesh) : b.mesh);
         glBindVertexArray(mesh.vao);
         BindInstances(range.first);
         if (!shadowPass) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "render/Meshes.h"
 #include "render/PreviewScene.h"
@@ -32,6 +34,39 @@ TEST(MeshDetail, CoarserLevelsHaveFewerTrianglesAndStillFillTheUnitCube)
             EXPECT_GE(lo.x, -0.5f - 1e-4f);
         }
     }
+}
+
+// Every solid primitive at every level is closed and wound outwards: each edge is walked once each
+// way, and every face looks away from the centre (they are all convex around it). A missing or
+// flipped triangle shows as a hole or a face culled from the front.
+TEST(MeshDetail, EverySolidIsClosedAndFacesOutwards)
+{
+    for (Primitive p : {Primitive::Box, Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone})
+        for (float aspect : {1.0f, 3.0f})
+            for (int detail = 0; detail < render::kMeshDetails; ++detail) {
+                const render::MeshData m = render::MakeMesh(p, aspect, detail);
+                // Vertices are repeated where normals differ: edges are matched by position.
+                auto key = [&](std::uint16_t i) {
+                    const render::Vertex& v = m.vertices[i];
+                    return std::make_tuple(std::lround(v.px * 1e4f), std::lround(v.py * 1e4f), std::lround(v.pz * 1e4f));
+                };
+                std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+                int inwards = 0;
+                for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+                    const std::uint16_t k[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+                    for (int e = 0; e < 3; ++e) ++edges[{key(k[e]), key(k[(e + 1) % 3])}];
+                    auto at = [&](std::uint16_t i) { return glm::vec3(m.vertices[i].px, m.vertices[i].py, m.vertices[i].pz); };
+                    const glm::vec3 face = glm::cross(at(k[1]) - at(k[0]), at(k[2]) - at(k[0]));
+                    if (glm::dot(face, at(k[0]) + at(k[1]) + at(k[2])) <= 0) ++inwards;
+                }
+                int open = 0;
+                for (const auto& [edge, count] : edges) {
+                    const auto back = edges.find({edge.second, edge.first});
+                    if (count != 1 || back == edges.end() || back->second != 1) ++open;
+                }
+                EXPECT_EQ(open, 0) << "primitive " << static_cast<int>(p) << " aspect " << aspect << " detail " << detail;
+                EXPECT_EQ(inwards, 0) << "primitive " << static_cast<int>(p) << " aspect " << aspect << " detail " << detail;
+            }
 }
 
 TEST(MeshDetail, AMeshIdKeepsItsPrimitiveAspectAndDetail)
