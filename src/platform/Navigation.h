@@ -170,6 +170,10 @@ public:
     NavWorld& operator=(const NavWorld&) = delete;
 
     static constexpr float kMaxStep = 0.1f;  // a long frame moves agents this far at most
+    // The crowd starts with room for a few walkers and doubles, up to kMaxAgents, when more join:
+    // its update walks every slot, taken or not, so a level's handful of passengers does not pay
+    // for the 200 a busy plaza needs.
+    static constexpr int kFirstAgentSlots = 16;
     static constexpr int kMaxAgents = 256;
     static constexpr float kMaxAgentRadius = 1.0f;
 
@@ -186,6 +190,7 @@ public:
 
     int tileCount() const;
     int agentCount() const { return static_cast<int>(agents.size()); }
+    int agentSlots() const { return slots; }  // the crowd's room, kFirstAgentSlots..kMaxAgents
     const NavBuildSettings& settings() const { return settings_; }
     double lastBuildMilliseconds() const { return lastBuildMs; }
     int tilesBuilt() const { return tilesBuiltTotal; }  // since the scene loaded, rebuilds included
@@ -203,6 +208,7 @@ private:
     void RemoveAgent(NavAgent& agent);
 
     bool InitMesh(const NavBuildSettings& first);
+    bool GrowCrowd();
     void Bake(SurfaceEntry& entry);
     void MarkTiles(float minX, float minZ, float maxX, float maxZ);
     void BuildDirtyTiles();
@@ -238,7 +244,9 @@ private:
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(int agentSlots) const;  // empty when it cannot
     std::unique_ptr<dtQueryFilter> filter;
+    int slots = 0;
 
     std::vector<std::unique_ptr<SurfaceEntry>> surfaces;
     std::set<std::pair<int, int>> dirty;    // tiles to rebuild, in a fixed order

@@ -263,6 +263,46 @@ TEST_F(NavFixture, CrowdMovesInScaledTimeAndClampsALongFrame)
     EXPECT_GT(a->transform().position().x - before.x, 0.0f);
 }
 
+// Walkers on their way when the crowd outgrows its first slots walk on as if nobody had joined:
+// frame for frame where they are in a run where nobody does.
+TEST_F(NavFixture, WalkersGoOnUnchangedWhenTheCrowdGrows)
+{
+    const int walkers = NavWorld::kFirstAgentSlots;
+    auto walk = [&](int latecomers) {
+        agents.clear();
+        Boot({[&](Scene& s) {
+            BuildPlaza(s);
+            for (int i = 0; i < walkers; ++i)
+                AddAgent(s, "W" + std::to_string(i), {-15.0f + 1.5f * static_cast<float>(i % 4), 0, -4.5f + 1.5f * static_cast<float>(i / 4)});
+        }});
+        for (int i = 0; i < walkers; ++i) {
+            const Vector3 from = agents[static_cast<size_t>(i)]->transform().position();
+            EXPECT_TRUE(agents[static_cast<size_t>(i)]->SetDestination({from.x + 25, 0, from.z}));
+        }
+        std::vector<Vector3> track;
+        for (int f = 0; f < 20 * kPerSecond; ++f) {
+            // Some on the island, out of everyone's reach, a second into the walk.
+            if (f == kPerSecond)
+                for (int k = 0; k < latecomers; ++k)
+                    AddAgent(scene(), "L" + std::to_string(k),
+                             {-3.0f + 1.2f * static_cast<float>(k % 5), 0, 37.0f + 1.2f * static_cast<float>(k / 5)});
+            engine->Step(kFrame);
+            for (int i = 0; i < walkers; ++i) track.push_back(agents[static_cast<size_t>(i)]->transform().position());
+        }
+        for (int i = 0; i < walkers; ++i) EXPECT_FALSE(agents[static_cast<size_t>(i)]->hasPath()) << "W" << i << " still walking";
+        return track;
+    };
+    const std::vector<Vector3> alone = walk(0);
+    EXPECT_EQ(nav().agentSlots(), NavWorld::kFirstAgentSlots);
+    const std::vector<Vector3> joined = walk(20);
+    EXPECT_GE(nav().agentSlots(), walkers + 20);
+    for (NavAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh()) << a->object().name;
+    ASSERT_EQ(alone.size(), joined.size());
+    float worst = 0;
+    for (size_t i = 0; i < alone.size(); ++i) worst = std::max(worst, Vector3::Distance(alone[i], joined[i]));
+    EXPECT_EQ(worst, 0.0f);
+}
+
 TEST_F(NavFixture, MovedAgentObjectTakesItsAgentAlong)
 {
     NavAgent* a = nullptr;
