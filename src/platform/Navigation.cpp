@@ -180,6 +180,8 @@ bool NavWorld::GrowCrowd()
         if (!crowd->getAgent(i)->active) next->removeAgent(i);
     crowd = std::move(next);
     slots = bigger;
+    pathSearches.clear();
+    resting = false;
     return true;
 }
 
@@ -469,7 +471,10 @@ void NavWorld::Update(float scaledDelta)
         if (a->crowdIndex >= 0) ApplyParams(*a, false);
     }
 
-    crowd->update(std::min(scaledDelta, kMaxStep), nullptr);
+    const float dt = std::min(scaledDelta, kMaxStep);
+    if (Rest(dt)) return;
+    crowd->update(dt, nullptr);
+    TrackPathSearches();
 
     for (size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].Get();
@@ -529,6 +534,7 @@ void NavWorld::Update(float scaledDelta)
         if (!a || a->crowdIndex < 0 || !a->moving || a->holding) continue;
         a->crowded = SomeoneInTheWay(a->crowdIndex);
     }
+    NoteRest(dt);
 }
 
 bool NavWorld::SomeoneInTheWay(int crowdIndex) const
