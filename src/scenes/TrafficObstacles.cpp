@@ -308,6 +308,41 @@ bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
     return true;
 }
 
+float TrafficSim::OncomingArrival(const std::vector<Vector3>& lane, const std::vector<float>& along, float from, float to,
+                                  float range) const
+{
+    if (lane.size() < 2 || along.size() != lane.size()) return kNothingAhead;
+    const size_t first = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), from - 10) - along.begin());
+    const size_t last = static_cast<size_t>(std::upper_bound(along.begin(), along.end(), to + range) - along.begin());
+    if (first >= last) return kNothingAhead;
+    const Vector3 middle = lane[(first + last - 1) / 2];
+    const float reach = 0.5f * (along[last - 1] - along[first]) + 15;
+    const float spacing = net.shape().laneSpacing;
+    float soonest = kNothingAhead;
+    for (const TrafficVehicle& v : vehicles_) {
+        if (Flat(v.position - middle).SqrMagnitude() > reach * reach) continue;
+        size_t k = first;
+        float best = 1e18f;
+        for (size_t m = first; m < last; ++m) {
+            const float d = Flat(lane[m] - v.position).SqrMagnitude();
+            if (d < best) best = d, k = m;
+        }
+        const Vector3 dir = Flat(lane[std::min(k + 1, lane.size() - 1)] - lane[k == 0 ? 0 : k - 1]).Normalized();
+        const float left = Vector3::Dot(Flat(v.position - lane[k]), LeftOf(dir));
+        // In the oncoming lane, and not going our way (one round the same cones is followed).
+        if (left < spacing * 0.5f - v.width * 0.5f - 0.5f || left > spacing * 1.5f + 1) continue;
+        const float heading = Vector3::Dot(v.forward, dir);
+        if (heading > 0.5f) continue;
+        const float at = along[k] + Vector3::Dot(Flat(v.position - lane[k]), dir), half = v.length * 0.5f;
+        if (at + half < from) continue;  // gone by
+        if (at - half <= to) return 0;   // in the way now
+        const float closing = -heading * v.speed;
+        if (closing < 0.3f) continue;    // standing beyond it, or going across
+        soonest = std::min(soonest, (at - half - to) / closing);
+    }
+    return soonest;
+}
+
 // --- Hits and signals ---
 
 void TrafficSim::Hit(int index)

@@ -157,6 +157,14 @@ public:
     PathAhead Ahead(const std::vector<engine::Vector3>& path, const std::vector<float>& along, size_t from,
                     const RoadUser& driver, float range) const;
 
+    // For a driver about to pull out over the centre line: lane is its own lane's centre (in its
+    // direction of travel, with distances along it) and [from, to] the part of it alongside which
+    // it will be in the oncoming lane. Seconds before the first vehicle coming the other way has
+    // its front at to; 0 with one in the stretch already; kNothingAhead when nobody comes within
+    // range metres beyond it.
+    float OncomingArrival(const std::vector<engine::Vector3>& lane, const std::vector<float>& along, float from, float to,
+                          float range) const;
+
     static IdmParams ParamsFor(TrafficKind kind);
     // Length, width and height of v's kind.
     static void SizeFor(TrafficVehicle& v);
