@@ -35,7 +35,10 @@ constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.02f, 0.008f};
 int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const glm::vec3& eye)
 {
     if (primitive == Primitive::Box || primitive == Primitive::Plane) return 0;
-    const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
+    // Sides are what a level of detail takes away, and they go round the mesh's Y axis: a tall thin
+    // pole or trunk is as round as it is wide, however long.
+    const float across = std::max(std::abs(size.x), std::abs(size.z));
+    const float extent = primitive == Primitive::Sphere ? std::max(across, std::abs(size.y)) : across;
     const float distance = glm::length(centre - eye);
     int detail = 0;
     while (detail < kMeshDetails - 1 && extent < kDetailRatio[detail] * distance) ++detail;

@@ -51,6 +51,10 @@ public:
     static constexpr int kLightsPerCell = 4;
     static constexpr int kLightGridCells = 128;  // a side
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
+    // Below this size on screen (a bounding sphere's diameter, in pixels) a thing is not drawn: a
+    // software rasteriser pays the full vertex work of a mesh that then covers a pixel or none, and
+    // such specks only twinkle as the camera moves.
+    static constexpr float kMinPixels = 1.5f;
 
 private:
     struct LitProgram {
@@ -66,9 +70,10 @@ private:
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);
-    // sunRays: the direction sunlight travels (unit).
+    // sunRays: the direction sunlight travels (unit); pixelsPerUnit: pixels a unit of size covers one
+    // unit in front of the camera.
     void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                         const glm::vec3& sunRays, bool shadows);
+                         const glm::vec3& sunRays, bool shadows, float pixelsPerUnit);
     void BindInstances(size_t firstInstance);
     // programs: the lit pair (plain, textured) for the main passes; null for the shadow pass.
     void DrawBatches(const SceneGather& gather, const LitProgram* const* programs, bool transparent, DrawStats& stats);
