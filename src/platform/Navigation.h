@@ -154,10 +154,14 @@ private:
     // Someone was on or near its way at the last step. Only a walker heading somewhere with
     // someone in its way takes part in obstacle avoidance; the rest walk straight to their corners.
     bool crowded = true;
+    // At the last step it headed straight for its destination, no corner left between: Detour's
+    // look for a shortcut past the next corner (a ray cast a step) has nothing to find then.
+    bool straight = false;
     struct Applied {
         float speed, radius, height, acceleration;
         bool stopped;
         bool avoiding;
+        bool shortcutting;
         bool operator==(const Applied&) const = default;
     } applied{};
 };
@@ -242,6 +246,7 @@ private:
     void NoteRest(float dt);    // after a full step: whether it left the crowd as it was
     void TrackPathSearches();   // after a full step
     static bool Avoids(const NavAgent& agent);
+    static bool Shortcuts(const NavAgent& agent);
 
     Scene* scene;
     NavBuildSettings settings_;
