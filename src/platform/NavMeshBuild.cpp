@@ -173,6 +173,10 @@ void NavWorld::Bake(SurfaceEntry& e)
         e.obstacles.push_back(std::move(o));
     }
 
+    e.walkable.clear();
+    for (size_t tri = 0; tri < e.areas.size(); ++tri)
+        if (e.areas[tri] == RC_WALKABLE_AREA) e.walkable.push_back(static_cast<unsigned>(tri * 9));
+
     e.hasBounds = !e.verts.empty() || !e.obstacles.empty();
     if (!e.hasBounds) return;
     e.minX = e.minZ = std::numeric_limits<float>::max();

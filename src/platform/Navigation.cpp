@@ -260,8 +260,7 @@ float NavWorld::GroundHeight(float x, float meshY, float z) const
     for (const auto& e : surfaces) {
         if (!e->hasBounds || x < e->minX || x > e->maxX || z < e->minZ || z > e->maxZ) continue;
         const std::vector<float>& v = e->verts;
-        for (size_t t = 0, tri = 0; t < v.size(); t += 9, ++tri) {
-            if (e->areas[tri] != RC_WALKABLE_AREA) continue;
+        for (const unsigned t : e->walkable) {
             float h = 0;
             if (!dtClosestHeightPointTriangle(p, &v[t], &v[t + 3], &v[t + 6], h)) continue;
             if (h <= top && h >= bottom && h > best) best = h;
