@@ -200,6 +200,10 @@ public:
     const NavBuildSettings& settings() const { return settings_; }
     double lastBuildMilliseconds() const { return lastBuildMs; }
     int tilesBuilt() const { return tilesBuiltTotal; }  // since the scene loaded, rebuilds included
+    // Of the tile builds since the scene loaded, those that found the same inputs baked before (by
+    // any scene of the run) and took that tile. ForgetBakedTiles empties that store.
+    int tilesReused() const { return tilesReusedTotal; }
+    static void ForgetBakedTiles();
 
     // A crowd at rest (nobody heading anywhere, moving or being pushed, no path search under way)
     // is left as it is by a step but for two timers, so its steps only tick those; how many were,
@@ -230,6 +234,7 @@ private:
     void MarkTiles(float minX, float minZ, float maxX, float maxZ);
     void BuildDirtyTiles();
     void BuildTile(int tx, int tz);
+    bool AddTileData(int tx, int tz, const unsigned char* bytes, int size);
     void EnsureBuilt();
 
     bool Join(NavAgent& agent);
@@ -279,6 +284,7 @@ private:
     std::vector<float> scratchCorners;
     double lastBuildMs = 0;
     int tilesBuiltTotal = 0;
+    int tilesReusedTotal = 0;
     // The crowd as the last full step left it, when everyone in it stood with nowhere to go.
     std::vector<RestRecord> restRecords;
     std::vector<std::array<float, 2>> restTimers;  // per slot: replan and topology timers then
