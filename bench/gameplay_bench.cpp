@@ -441,7 +441,9 @@ private:
         rcFreePolyMeshDetail(dmesh);
 
         crowd = dtAllocCrowd();
-        crowd->init(engine::NavWorld::kMaxAgents, engine::NavWorld::kMaxAgentRadius, mesh);
+        // Room for just these walkers, as a program of its own would size its crowd.
+        const int slots = std::max(1, static_cast<int>(scene.FindAll<Passenger>().size()));
+        crowd->init(slots, engine::NavWorld::kMaxAgentRadius, mesh);
         dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
         avoid.velBias = 0.5f;
         avoid.adaptiveDivs = 7;

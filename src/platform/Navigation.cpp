@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -94,31 +95,93 @@ bool NavWorld::InitMesh(const NavBuildSettings& first)
         return false;
     }
     query.reset(dtAllocNavMeshQuery());
-    crowd.reset(dtAllocCrowd());
-    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)) || !crowd ||
-        !crowd->init(kMaxAgents, kMaxAgentRadius, mesh.get())) {
+    if (query && dtStatusSucceed(query->init(mesh.get(), kQueryNodes))) crowd = MakeCrowd(kFirstAgentSlots);
+    if (!crowd) {
         Log::Error("Navigation: could not set up the path query or the crowd; agents of this scene will not move");
-        crowd.reset();
         query.reset();
         mesh.reset();
         return false;
     }
+    slots = kFirstAgentSlots;
     filter = std::make_unique<dtQueryFilter>();
     filter->setIncludeFlags(kWalkFlag);
     filter->setExcludeFlags(0);
-    crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
-    crowd->getEditableFilter(0)->setExcludeFlags(0);
+    scratchPath.resize(kMaxPathPolys);
+    scratchCorners.resize(kMaxCorners * 3);
+    return true;
+}
+
+std::unique_ptr<dtCrowd, NavWorld::CrowdDeleter> NavWorld::MakeCrowd(int agentSlots) const
+{
+    std::unique_ptr<dtCrowd, CrowdDeleter> made(dtAllocCrowd());
+    if (!made || !made->init(agentSlots, kMaxAgentRadius, mesh.get())) return nullptr;
+    made->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+    made->getEditableFilter(0)->setExcludeFlags(0);
     // Fewer velocity samples than Detour's default (two refinements of 15, not three): walkers
     // on a plaza pass each other the same, with no more overlap and a steadier heading, at two
     // thirds of the sampling (bench/crowd_bench.cpp reports both).
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = *made->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    scratchPath.resize(kMaxPathPolys);
-    scratchCorners.resize(kMaxCorners * 3);
+    made->setObstacleAvoidanceParams(0, &avoid);
+    return made;
+}
+
+bool NavWorld::GrowCrowd()
+{
+    if (slots >= kMaxAgents) return false;
+    const int bigger = std::min(kMaxAgents, slots * 2);
+    auto next = MakeCrowd(bigger);
+    if (!next) return false;
+    // Every walker goes on where it was, as it was, in the slot it had: the slot order is the
+    // order the crowd steps and resolves them in. Free slots are filled and emptied again so the
+    // ones after them keep their numbers. Only a path search under way is started again.
+    for (int i = 0; i < slots; ++i) {
+        const dtCrowdAgent& was = *crowd->getAgent(i);
+        const int k = next->addAgent(was.npos, &was.params);
+        if (k != i) return false;  // cannot happen with a fresh crowd; keep the old one whole
+        if (!was.active) continue;
+        dtCrowdAgent& ag = *next->getEditableAgent(i);
+        if (was.corridor.getPathCount() > 0) {
+            ag.corridor.reset(was.corridor.getFirstPoly(), was.corridor.getPos());
+            ag.corridor.setCorridor(was.corridor.getTarget(), was.corridor.getPath(), was.corridor.getPathCount());
+        }
+        // The wall segments it steers by, as gathered round where it was: gathered afresh round
+        // where it is now they differ, and so would its next steps. Detour's boundary forbids
+        // copying but is plain arrays of numbers.
+        std::memcpy(static_cast<void*>(&ag.boundary), &was.boundary, sizeof ag.boundary);
+        ag.state = was.state;
+        ag.partial = was.partial;
+        ag.topologyOptTime = was.topologyOptTime;
+        std::copy(std::begin(was.neis), std::end(was.neis), std::begin(ag.neis));
+        ag.nneis = was.nneis;
+        ag.desiredSpeed = was.desiredSpeed;
+        dtVcopy(ag.npos, was.npos);
+        dtVcopy(ag.disp, was.disp);
+        dtVcopy(ag.dvel, was.dvel);
+        dtVcopy(ag.nvel, was.nvel);
+        dtVcopy(ag.vel, was.vel);
+        std::copy(std::begin(was.cornerVerts), std::end(was.cornerVerts), std::begin(ag.cornerVerts));
+        std::copy(std::begin(was.cornerFlags), std::end(was.cornerFlags), std::begin(ag.cornerFlags));
+        std::copy(std::begin(was.cornerPolys), std::end(was.cornerPolys), std::begin(ag.cornerPolys));
+        ag.ncorners = was.ncorners;
+        ag.targetState = was.targetState;
+        ag.targetRef = was.targetRef;
+        dtVcopy(ag.targetPos, was.targetPos);
+        ag.targetReplan = was.targetReplan;
+        ag.targetReplanTime = was.targetReplanTime;
+        // The old crowd's path queue goes with it: a walker waiting on it asks the new one.
+        ag.targetPathqRef = DT_PATHQ_INVALID;
+        if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) ag.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+    }
+    for (int i = 0; i < slots; ++i)
+        if (!crowd->getAgent(i)->active) next->removeAgent(i);
+    crowd = std::move(next);
+    slots = bigger;
+    pathSearches.clear();
+    resting = false;
     return true;
 }
 
@@ -287,9 +350,10 @@ bool NavWorld::Join(NavAgent& agent)
     const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent));
     float pos[3];
     ToDt(onMesh, pos);
-    const int index = crowd->addAgent(pos, &params);
+    int index = crowd->addAgent(pos, &params);
+    if (index < 0 && GrowCrowd()) index = crowd->addAgent(pos, &params);
     if (index < 0) {
-        Log::Error("Navigation: more than " + std::to_string(kMaxAgents) + " agents in scene " + scene->name() +
+        Log::Error("Navigation: more than " + std::to_string(slots) + " agents in scene " + scene->name() +
                    "; " + agent.object().Path() + " stays where it is");
         return false;
     }
@@ -407,7 +471,10 @@ void NavWorld::Update(float scaledDelta)
         if (a->crowdIndex >= 0) ApplyParams(*a, false);
     }
 
-    crowd->update(std::min(scaledDelta, kMaxStep), nullptr);
+    const float dt = std::min(scaledDelta, kMaxStep);
+    if (Rest(dt)) return;
+    crowd->update(dt, nullptr);
+    TrackPathSearches();
 
     for (size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].Get();
@@ -467,6 +534,7 @@ void NavWorld::Update(float scaledDelta)
         if (!a || a->crowdIndex < 0 || !a->moving || a->holding) continue;
         a->crowded = SomeoneInTheWay(a->crowdIndex);
     }
+    NoteRest(dt);
 }
 
 bool NavWorld::SomeoneInTheWay(int crowdIndex) const
