@@ -15,7 +15,8 @@
 // the middle of the road is squeezed past on the kerb side where it leaves room; otherwise it waits.
 // Cones standing in a lane (SetObstacles) are steered round the same way: drivers slow to a
 // weave, and where the way round swings into the oncoming lane they take it only with that lane
-// clear, else they wait short of the first cone.
+// clear, else they wait short of the first cone; one kept waiting there a while by a stream that
+// never thins is let through, the oncoming traffic stopping short of the stretch for it.
 //
 // A vehicle the bus runs into (Hit) stops with its hazard lights on, stands a few seconds and
 // drives on. Walkers ask CrossingBlocked before stepping onto a zebra: a vehicle on the stripes,
@@ -75,6 +76,11 @@ struct TrafficVehicle {
     float passSide = 0;  // the offset the pass swings to: the oncoming lane, or (< 0) the kerb side
     // Round cones through the oncoming lane: the lane and stretch it is committed to, or -1.
     int detourLink = -1, detourStretch = -1;
+    // Waiting short of such a stretch for the oncoming lane alone: which one, and for how long
+    // at a standstill. After a while the oncoming traffic gives way to it (yielding, while it does).
+    int awaitsLink = -1, awaitsStretch = -1;
+    float awaitedFor = 0;
+    bool yielding = false;
     float hazardFor = 0;  // seconds still to stand after the bus hit it; hazard lights while > 0
     float accel = 0;      // m/s^2 of the last step: brake lights
     engine::Vector3 position;
@@ -171,6 +177,8 @@ public:
     static constexpr float kHitStandSeconds = 6;
     static constexpr float kMaxBrake = 9.0f;     // m/s^2 the model may ask for at worst
     static constexpr float kStopLineGap = 1.0f;  // a stopped vehicle's front short of its line
+    // Seconds a driver waits at the front, short of cones, before the oncoming lane gives way to it.
+    static constexpr float kDetourPatience = 8;
 
 private:
     // Where a vehicle of one kind leaves its lane's centre line for cones, and by how much.
@@ -213,7 +221,10 @@ private:
     bool PlanDetour(int i, float& desired, float& a, float& roomOut);
     // Nobody in the oncoming lane, nor the bus, over [from, to] of a lane vehicle i drives next,
     // nor near enough beyond it to be there before i is through.
-    bool OncomingClear(int i, int lane, float from, float to) const;
+    // onlyOncoming: set when the one thing in the way is traffic in the oncoming lane.
+    bool OncomingClear(int i, int lane, float from, float to, bool* onlyOncoming = nullptr) const;
+    // Where vehicle i, in the oncoming lane of a patient driver's stretch, stops to let it through.
+    void GiveWayRoundCones(int i, float& gap, float& leaderSpeed);
     void UpdateBusJunction();
     void CountRedLights();
 
@@ -235,6 +246,7 @@ private:
     std::vector<int> firstOnLink;  // place in order of the rearmost vehicle per link, or -1
     std::vector<float> accel, room;
     std::vector<int> outOfLane;    // vehicles passing the bus or committed round cones, this step
+    std::vector<int> patient;      // vehicles the oncoming lane gives way to round cones, this step
     std::vector<Detour> detours;
     std::vector<int> detourAt;     // per link and kind, index into detours or -1 (empty: none)
     RoadUser bus;

@@ -442,18 +442,26 @@ TEST(TrafficHeadOn, ABusAcrossTheMiddleIsSqueezedPastOnTheKerbSide)
 // Each level's traffic among its cones for five minutes: nobody touches a cone, nobody's pose
 // jumps (not where a lane's swing round cones meets a junction either), and nobody stands for a
 // minute (a queue round the cones locking a junction would).
-class LevelConesTraffic : public ShippedContentFixture, public ::testing::WithParamInterface<int> {};
+// At twice the level's traffic (and at 60 vehicles, twice the busiest level) as well: queues
+// round the cones reach back into the junctions there.
+struct LevelLoad {
+    int level;
+    int vehicles;  // 0: the level's own count
+};
+
+class LevelConesTraffic : public ShippedContentFixture, public ::testing::WithParamInterface<LevelLoad> {};
 
 TEST_P(LevelConesTraffic, KeepsMovingRoundTheConesWithoutTouchingThemOrJumping)
 {
-    const int level = GetParam();
+    const int level = GetParam().level;
     const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(level - 1)];
     TrafficSim sim(TownTraffic(), 3 + static_cast<std::uint64_t>(level));
     std::vector<Vector3> cones;
     for (const HurdleSpot& c : PlanHazards(GameTown(), record).cones) cones.push_back(c.position);
     sim.SetObstacles(cones);
-    const int n = sim.Spawn(record.traffic);
-    ASSERT_EQ(n, record.traffic);
+    const int count = GetParam().vehicles > 0 ? GetParam().vehicles : record.traffic;
+    const int n = sim.Spawn(count);
+    ASSERT_EQ(n, count);
     std::vector<Vector3> last;
     for (const TrafficVehicle& v : sim.vehicles()) last.push_back(v.position);
     std::vector<float> standing(static_cast<size_t>(n), 0);
@@ -470,4 +478,14 @@ TEST_P(LevelConesTraffic, KeepsMovingRoundTheConesWithoutTouchingThemOrJumping)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelConesTraffic, ::testing::Range(1, 11));
+std::vector<LevelLoad> LevelLoads()
+{
+    std::vector<LevelLoad> loads;
+    for (int level = 1; level <= 10; ++level) loads.push_back({level, 0});
+    for (int level = 1; level <= 10; ++level) loads.push_back({level, 60});
+    return loads;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelConesTraffic, ::testing::ValuesIn(LevelLoads()), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level) + (info.param.vehicles ? "x" + std::to_string(info.param.vehicles) : "");
+});
