@@ -503,13 +503,27 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         const Batch& b = batches[i];
         PassRanges& r = ranges[i];
         r.main = {staged.size(), 0};
-        for (const Instance& inst : b.instances) {
+        byDepth.clear();
+        for (size_t k = 0; k < b.instances.size(); ++k) {
+            const Instance& inst = b.instances[k];
             const glm::vec3 c(inst.model[3]);
             const float radius = BoundingRadius(inst.model);
             if (!SphereInside(view, c, radius) || tooSmall(c, radius)) continue;
-            staged.push_back(inst);
+            byDepth.push_back({glm::dot(glm::vec3(depthRow), c), static_cast<std::uint32_t>(k)});
         }
+        // Opaque things nearest first, so the rasteriser's depth test turns away the hidden pixels
+        // of what follows before they are shaded; see-through ones farthest first, so each blends
+        // over what lies behind it.
+        // Ties keep the walk's order, so a frame's picture does not depend on the sort.
+        if (b.transparent)
+            std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& c) {
+                return a.first != c.first ? a.first > c.first : a.second < c.second;
+            });
+        else
+            std::sort(byDepth.begin(), byDepth.end());
+        for (const auto& [depth, k] : byDepth) staged.push_back(b.instances[k]);
         r.main.count = staged.size() - r.main.first;
+        r.firstDepth = byDepth.empty() ? 0.0f : b.transparent ? -byDepth.front().first : byDepth.front().first;
         r.shadow = {staged.size(), 0};
         // A shadow is about as wide as what casts it: a caster too small to see casts one too small to see.
         if (shadows && b.castShadows && !b.transparent)
@@ -521,6 +535,13 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
             }
         r.shadow.count = staged.size() - r.shadow.first;
     }
+    // Batches too go nearest first (see-through ones farthest first): the bus in front of the camera
+    // is spread over many batches, and whatever batch holds the wall behind it should come after.
+    drawOrder.resize(batches.size());
+    for (size_t i = 0; i < batches.size(); ++i) drawOrder[i] = static_cast<std::uint32_t>(i);
+    std::sort(drawOrder.begin(), drawOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return ranges[a].firstDepth != ranges[b].firstDepth ? ranges[a].firstDepth < ranges[b].firstDepth : a < b;
+    });
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     if (staged.size() > instanceCapacity) instanceCapacity = std::max(staged.size(), instanceCapacity * 2);
     // Orphan last frame's storage so the driver need not wait for draws still reading it.
@@ -551,7 +572,7 @@ void SceneRenderer::DrawBatches(const SceneGather& gather, const LitProgram* con
     // Planes (the ground) go last: the roads and pavements drawn over them are then already in the
     // depth buffer, and the ground's hidden pixels are never shaded.
     for (int planesPass = 0; planesPass < 2; ++planesPass)
-    for (size_t i = 0; i < batches.size(); ++i) {
+    for (const std::uint32_t i : drawOrder) {
         const Batch& b = batches[i];
         if ((MeshPrimitive(b.mesh) == engine::Primitive::Plane) != (planesPass == 1)) continue;
         const Range& range = shadowPass ? ranges[i].shadow : ranges[i].main;

@@ -8,7 +8,9 @@
 // is flat): each cell lists up to kLightsPerCell of them, and a pixel loops over its cell's list
 // only, so the cost follows the lamps that reach it, not the lamps in view.
 #include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -99,9 +101,12 @@ private:
     };
     struct PassRanges {
         Range main, shadow;  // each batch's instances that survive culling, per pass
+        float firstDepth = 0;  // of the first instance drawn, negated for see-through batches
     };
     std::vector<PassRanges> ranges;
+    std::vector<std::uint32_t> drawOrder;  // batch indices, by the depth of their first instance
     std::vector<Instance> staged;
+    std::vector<std::pair<float, std::uint32_t>> byDepth;  // a batch's instances in view: depth, index
     std::vector<Mesh> meshes;
     std::vector<GLuint> textures;
     WorldText worldText;
