@@ -567,7 +567,16 @@ void RigidBody::SetKinematic(bool value)
     if (world && record) world->ApplyBodySettings(*record, false);
 }
 
-Vector3 RigidBody::velocity() const { return record ? FromBt(record->body->getLinearVelocity()) : Vector3::Zero(); }
+// A dozing kinematic body has not had Bullet work its velocity out: it is worked out here as Bullet
+// would have at the last step.
+Vector3 RigidBody::velocity() const
+{
+    if (!record) return Vector3::Zero();
+    if (!record->dozing) return FromBt(record->body->getLinearVelocity());
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(record->dozeFrom, record->dozeAt, record->dozeStep, linear, angular);
+    return FromBt(linear);
+}
 
 void RigidBody::SetVelocity(const Vector3& value)
 {
@@ -578,7 +587,11 @@ void RigidBody::SetVelocity(const Vector3& value)
 
 Vector3 RigidBody::angularVelocity() const
 {
-    return record ? FromBt(record->body->getAngularVelocity()) : Vector3::Zero();
+    if (!record) return Vector3::Zero();
+    if (!record->dozing) return FromBt(record->body->getAngularVelocity());
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(record->dozeFrom, record->dozeAt, record->dozeStep, linear, angular);
+    return FromBt(angular);
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& value)

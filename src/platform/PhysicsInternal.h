@@ -156,6 +156,8 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     Vector3 pushedCenter;
 };
 
+constexpr std::uint64_t kNeverBoxed = ~std::uint64_t{0};
+
 struct BodyRecord : PhysicsRecord {
     BodyRecord() : PhysicsRecord(RecordKind::Body) {}
     Handle<RigidBody> rigidBody;
@@ -173,6 +175,12 @@ struct BodyRecord : PhysicsRecord {
     Vector3 centerOfMass;
     Pose written;  // the object's pose as we last left it; anything else is a teleport
     std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
+    // A kinematic body far from every body physics moves dozes through Bullet's steps (see
+    // PhysicsWorld::DozeFarKinematics), with its poses at the last two of them and their length.
+    bool dozing = false;
+    btTransform dozeFrom, dozeAt;
+    float dozeStep = 0;
+    std::uint64_t boxedAt = kNeverBoxed;  // the step count when the world last worked its box out
 };
 
 struct PhysicsWorld::TriggerPair {

@@ -117,6 +117,46 @@ TEST_F(PhysicsFixture, PhysicsStepsInScaledTime)
     Time::scale = 1;
 }
 
+// A kinematic body far from every moving body dozes through Bullet's steps. It must still read its
+// true velocity, and when it comes near, meet what it reaches with the velocity of its move: a
+// truck driven from 60 m away at 6 m/s into a box at rest pushes it off at about its own speed
+// (woken with a stale pose, it would meet it at the speed of its whole drive in one step).
+TEST_F(PhysicsFixture, AFarKinematicBodyReadsItsVelocityAndPushesWhatItReaches)
+{
+    SceneObject* truck = nullptr;
+    SceneObject* box = nullptr;
+    Boot({[&](Scene& s) {
+        SceneObject& ground = s.CreateObject("Ground");
+        ground.transform.localPosition = {0, -0.5f, 0};
+        ground.AddComponent<BoxCollider>(Vector3(200, 1, 20));
+        box = &s.CreateObject("Box");
+        box->transform.localPosition = {0, 0.5f, 0};
+        box->AddComponent<RigidBody>().mass = 50;
+        box->AddComponent<BoxCollider>(Vector3(1, 1, 1));
+        truck = &s.CreateObject("Truck");
+        truck->transform.localPosition = {-60, 1.05f, 0};
+        truck->AddComponent<RigidBody>().isKinematic = true;
+        truck->AddComponent<BoxCollider>(Vector3(2, 2, 2));
+    }});
+    constexpr float kSpeed = 6;
+    const RigidBody& truckBody = *truck->GetComponent<RigidBody>();
+    const RigidBody& boxBody = *box->GetComponent<RigidBody>();
+    float fastestBox = 0;
+    for (int step = 1; step <= 600; ++step) {
+        truck->transform.SetPosition({-60 + kSpeed * kFrame * static_cast<float>(step), 1.05f, 0});
+        engine->Step(kFrame);
+        if (step > 1) {
+            EXPECT_NEAR(truckBody.velocity().x, kSpeed, 0.01f) << "step " << step;
+            EXPECT_NEAR(truckBody.velocity().y, 0, 0.01f) << "step " << step;
+            EXPECT_NEAR(truckBody.angularVelocity().Magnitude(), 0, 0.01f) << "step " << step;
+        }
+        fastestBox = std::max(fastestBox, boxBody.velocity().Magnitude());
+    }
+    EXPECT_GT(box->transform.position().x, 4.0f) << "pushed along";
+    EXPECT_GT(fastestBox, 3.0f);
+    EXPECT_LT(fastestBox, 15.0f) << "met at the truck's speed, not its drive's";
+}
+
 TEST_F(PhysicsFixture, KinematicFieldSetDirectlyHoldsTheBodyFromTheNextStep)
 {
     SceneObject* box = nullptr;
