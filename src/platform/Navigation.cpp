@@ -260,8 +260,7 @@ float NavWorld::GroundHeight(float x, float meshY, float z) const
     for (const auto& e : surfaces) {
         if (!e->hasBounds || x < e->minX || x > e->maxX || z < e->minZ || z > e->maxZ) continue;
         const std::vector<float>& v = e->verts;
-        for (size_t t = 0, tri = 0; t < v.size(); t += 9, ++tri) {
-            if (e->areas[tri] != RC_WALKABLE_AREA) continue;
+        for (const unsigned t : e->walkable) {
             float h = 0;
             if (!dtClosestHeightPointTriangle(p, &v[t], &v[t + 3], &v[t + 6], h)) continue;
             if (h <= top && h >= bottom && h > best) best = h;
@@ -287,7 +286,7 @@ namespace {
 // An agent placed on its plaza by hand is rarely more than a stride off the mesh's eroded edge.
 constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
+dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid, bool shortcut)
 {
     dtCrowdAgentParams p{};
     p.radius = Mathf::Clamp(a.radius, 0.05f, NavWorld::kMaxAgentRadius);
@@ -302,7 +301,8 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
     // so passengers heading for one door stalled metres short of it. Avoidance and the crowd's
     // own overlap resolution still keep them from walking through each other.
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (shortcut) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     // Avoidance samples velocities up to maxSpeed round the one wanted: the crowd's dearest work,
     // and for an agent that stands (held, or with nowhere to go) or that nobody is in the way of,
     // work for nothing. Walkers still see a standing one as a neighbour to go round, and overlaps
@@ -315,6 +315,7 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
 }  // namespace
 
 bool NavWorld::Avoids(const NavAgent& a) { return !a.isStopped && a.speed > 0 && a.hasPath() && a.crowded; }
+bool NavWorld::Shortcuts(const NavAgent& a) { return !a.straight; }
 
 void NavWorld::AddAgent(NavAgent& agent)
 {
@@ -347,7 +348,8 @@ bool NavWorld::Join(NavAgent& agent)
     if (!Snap(agent.triedAt, kPlaceExtents, ref, onMesh)) return false;
     const bool hold = agent.isStopped || agent.speed <= 0;
     agent.crowded = true;  // until a step has seen its neighbours
-    const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent));
+    agent.straight = false;
+    const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent), true);
     float pos[3];
     ToDt(onMesh, pos);
     int index = crowd->addAgent(pos, &params);
@@ -358,7 +360,7 @@ bool NavWorld::Join(NavAgent& agent)
         return false;
     }
     agent.crowdIndex = index;
-    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, Avoids(agent)};
+    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, Avoids(agent), true};
     agent.holding = hold;
     agent.held = FromDt(crowd->getAgent(index)->npos);
     WriteTransform(agent, agent.held, Vector3::Zero());
@@ -371,11 +373,11 @@ bool NavWorld::Join(NavAgent& agent)
 
 void NavWorld::ApplyParams(NavAgent& agent, bool force)
 {
-    const NavAgent::Applied now{agent.speed,       agent.radius,    agent.height,
-                                agent.acceleration, agent.isStopped, Avoids(agent)};
+    const NavAgent::Applied now{agent.speed,        agent.radius,    agent.height,  agent.acceleration,
+                                agent.isStopped,    Avoids(agent),   Shortcuts(agent)};
     if (!force && now == agent.applied) return;
     const bool hold = agent.isStopped || agent.speed <= 0;
-    const dtCrowdAgentParams params = MakeParams(agent, hold, now.avoiding);
+    const dtCrowdAgentParams params = MakeParams(agent, hold, now.avoiding, now.shortcutting);
     crowd->updateAgentParameters(agent.crowdIndex, &params);
     if (hold && !agent.holding) agent.held = FromDt(crowd->getAgent(agent.crowdIndex)->npos);
     agent.holding = hold;
@@ -403,6 +405,7 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target)
     agent.destination_ = {targetPos.x, GroundHeight(targetPos.x, targetPos.y, targetPos.z), targetPos.z};
     agent.moving = true;
     agent.crowded = true;  // until a step has seen who is about
+    agent.straight = false;  // nor the new way
     return true;
 }
 
@@ -531,7 +534,11 @@ void NavWorld::Update(float scaledDelta)
     // After the holders were put back, so they count as the posts they are.
     for (size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].Get();
-        if (!a || a->crowdIndex < 0 || !a->moving || a->holding) continue;
+        if (!a || a->crowdIndex < 0) continue;
+        const dtCrowdAgent* ca = crowd->getAgent(a->crowdIndex);
+        a->straight = a->moving && ca->targetState == DT_CROWDAGENT_TARGET_VALID && ca->ncorners == 1 &&
+                      (ca->cornerFlags[0] & DT_STRAIGHTPATH_END) != 0;
+        if (!a->moving || a->holding) continue;
         a->crowded = SomeoneInTheWay(a->crowdIndex);
     }
     NoteRest(dt);

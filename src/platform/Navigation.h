@@ -154,10 +154,14 @@ private:
     // Someone was on or near its way at the last step. Only a walker heading somewhere with
     // someone in its way takes part in obstacle avoidance; the rest walk straight to their corners.
     bool crowded = true;
+    // At the last step it headed straight for its destination, no corner left between: Detour's
+    // look for a shortcut past the next corner (a ray cast a step) has nothing to find then.
+    bool straight = false;
     struct Applied {
         float speed, radius, height, acceleration;
         bool stopped;
         bool avoiding;
+        bool shortcutting;
         bool operator==(const Applied&) const = default;
     } applied{};
 };
@@ -196,6 +200,10 @@ public:
     const NavBuildSettings& settings() const { return settings_; }
     double lastBuildMilliseconds() const { return lastBuildMs; }
     int tilesBuilt() const { return tilesBuiltTotal; }  // since the scene loaded, rebuilds included
+    // Of the tile builds since the scene loaded, those that found the same inputs baked before (by
+    // any scene of the run) and took that tile. ForgetBakedTiles empties that store.
+    int tilesReused() const { return tilesReusedTotal; }
+    static void ForgetBakedTiles();
 
     // A crowd at rest (nobody heading anywhere, moving or being pushed, no path search under way)
     // is left as it is by a step but for two timers, so its steps only tick those; how many were,
@@ -226,6 +234,7 @@ private:
     void MarkTiles(float minX, float minZ, float maxX, float maxZ);
     void BuildDirtyTiles();
     void BuildTile(int tx, int tz);
+    bool AddTileData(int tx, int tz, const unsigned char* bytes, int size);
     void EnsureBuilt();
 
     bool Join(NavAgent& agent);
@@ -242,6 +251,7 @@ private:
     void NoteRest(float dt);    // after a full step: whether it left the crowd as it was
     void TrackPathSearches();   // after a full step
     static bool Avoids(const NavAgent& agent);
+    static bool Shortcuts(const NavAgent& agent);
 
     Scene* scene;
     NavBuildSettings settings_;
@@ -274,6 +284,7 @@ private:
     std::vector<float> scratchCorners;
     double lastBuildMs = 0;
     int tilesBuiltTotal = 0;
+    int tilesReusedTotal = 0;
     // The crowd as the last full step left it, when everyone in it stood with nowhere to go.
     std::vector<RestRecord> restRecords;
     std::vector<std::array<float, 2>> restTimers;  // per slot: replan and topology timers then

@@ -26,6 +26,7 @@ struct NavWorld::SurfaceEntry {
     Handle<NavSurface> surface;
     std::vector<float> verts;  // world space, nine floats a triangle
     std::vector<unsigned char> areas;
+    std::vector<unsigned> walkable;  // offsets into verts of the walkable triangles, for heights
     std::vector<Obstacle> obstacles;
     bool hasBounds = false;
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;

@@ -165,6 +165,45 @@ TEST_F(NavFixture, PathCornersGoRoundTheWall)
     EXPECT_FALSE(nav().SamplePosition({0, 0, 0}, 0.2f, hit)) << "inside the wall's footprint";
 }
 
+// A plaza loaded again takes the tiles baked the first time, and its walkers walk it as before; the
+// tiles of a plaza that differs are baked afresh, but for those the difference does not reach.
+TEST_F(NavFixture, APlazaLoadedAgainTakesTheTilesBakedBefore)
+{
+    NavWorld::ForgetBakedTiles();
+    struct Load {
+        int tiles, reused;
+        std::vector<Vector3> corners, walk;
+    };
+    auto load = [&](bool wall) {
+        agents.clear();
+        Boot({[&](Scene& s) {
+            BuildPlaza(s, wall);
+            AddAgent(s, "A", {-10, 0, 1});
+        }});
+        Load l{nav().tileCount(), nav().tilesReused(), {}, {}};
+        EXPECT_TRUE(nav().CalculatePath({-10, 0, 0}, {10, 0, 0}, l.corners));
+        EXPECT_TRUE(agents[0]->SetDestination({10, 0, 1}));
+        for (int f = 0; f < 8 * kPerSecond; ++f) {
+            engine->Step(kFrame);
+            l.walk.push_back(agents[0]->transform().position());
+        }
+        EXPECT_FALSE(agents[0]->hasPath());
+        return l;
+    };
+    const Load first = load(true);
+    EXPECT_GT(first.tiles, 0);
+    EXPECT_EQ(first.reused, 0);
+    const Load again = load(true);
+    EXPECT_EQ(again.tiles, first.tiles);
+    EXPECT_EQ(again.reused, first.tiles);
+    EXPECT_EQ(again.corners, first.corners);
+    EXPECT_EQ(again.walk, first.walk);
+    const Load open = load(false);
+    EXPECT_GT(open.reused, 0) << "the island's tiles are as they were";
+    EXPECT_LT(open.reused, open.tiles) << "the plaza's, without the wall, are not";
+    EXPECT_LT(open.corners.size(), first.corners.size()) << "and the way no longer goes round it";
+}
+
 TEST_F(NavFixture, UnreachableDestinationIsRefusedAndTheAgentStays)
 {
     NavAgent* a = nullptr;
