@@ -504,11 +504,14 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         PassRanges& r = ranges[i];
         r.main = {staged.size(), 0};
         byDepth.clear();
+        radii.resize(b.instances.size());
         for (size_t k = 0; k < b.instances.size(); ++k) {
             const Instance& inst = b.instances[k];
             const glm::vec3 c(inst.model[3]);
             const float radius = BoundingRadius(inst.model);
-            if (!SphereInside(view, c, radius) || tooSmall(c, radius)) continue;
+            // A speck for one pass is one for the other: the shadow pass skips it by the sign.
+            radii[k] = tooSmall(c, radius) ? -1.0f : radius;
+            if (radii[k] < 0 || !SphereInside(view, c, radius)) continue;
             byDepth.push_back({glm::dot(glm::vec3(depthRow), c), static_cast<std::uint32_t>(k)});
         }
         // Opaque things nearest first, so the rasteriser's depth test turns away the hidden pixels
@@ -527,11 +530,11 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         r.shadow = {staged.size(), 0};
         // A shadow is about as wide as what casts it: a caster too small to see casts one too small to see.
         if (shadows && b.castShadows && !b.transparent)
-            for (const Instance& inst : b.instances) {
+            for (size_t k = 0; k < b.instances.size(); ++k) {
+                const Instance& inst = b.instances[k];
                 const glm::vec3 c(inst.model[3]);
-                const float radius = BoundingRadius(inst.model);
-                if (SphereInside(sun, c, radius) && !tooSmall(c, radius) && shadowReachesView(c, radius))
-                    staged.push_back(inst);
+                const float radius = radii[k];
+                if (radius >= 0 && SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
             }
         r.shadow.count = staged.size() - r.shadow.first;
     }

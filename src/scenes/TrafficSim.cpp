@@ -95,6 +95,7 @@ int TrafficSim::Add(TrafficKind kind, int link, float s, float speed)
     rank.resize(vehicles_.size());
     accel.resize(vehicles_.size());
     room.resize(vehicles_.size());
+    waitChange.resize(vehicles_.size());
     outOfLane.reserve(vehicles_.size());
     patient.reserve(vehicles_.size());
     return static_cast<int>(vehicles_.size()) - 1;
@@ -339,6 +340,7 @@ float TrafficSim::Plan(int i, float& roomOut)
     // standing still.
     consider(busGap, busSpeed);
     roomOut = gap == kNothingAhead ? kNothingAhead : gap - v.idm.minGap;
+    waitChange[static_cast<size_t>(i)] = kWaitKeep;
 
     // Desired speed: the driver's own, this link's curves, and slowing in time for the next one.
     float desired = std::min(v.idm.desiredSpeed, link.speedLimit);
@@ -357,8 +359,9 @@ float TrafficSim::Plan(int i, float& roomOut)
         const float brake = v.speed * v.speed / (2 * v.idm.comfortDecel);
         if (toLine < std::max(30.0f, brake + 12)) {
             const Entry entry = MayEnter(i, v.nextLink, toLine);
+
             if (entry == Entry::Go) {
-                v.waitingFor = 0;
+                waitChange[static_cast<size_t>(i)] = kWaitReset;
                 if (toLine < brake + 5 && v.hazardFor <= 0 && !heldForCones) v.committed = true;
             } else {
                 IdmParams line = v.idm;
@@ -369,9 +372,9 @@ float TrafficSim::Plan(int i, float& roomOut)
                 // neither earns nor loses one: a driver kept waiting through a green by the stream
                 // the other way goes first at the next, not level with each newcomer again.
                 if (entry == Entry::GiveWay && v.speed < 0.5f && toLine < 6)
-                    v.waitingFor += stepDt;
+                    waitChange[static_cast<size_t>(i)] = kWaitEarn;
                 else if (entry != Entry::Light)
-                    v.waitingFor = 0;
+                    waitChange[static_cast<size_t>(i)] = kWaitReset;
             }
         }
     }
@@ -401,6 +404,10 @@ void TrafficSim::Move(int i, float dt, float a, float roomAhead)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
     const auto& links = net.links();
+    // The waits change only now, when everybody has compared theirs with the same figures: one
+    // that grew during the planning would make two drivers each give way to the other.
+    if (waitChange[static_cast<size_t>(i)] == kWaitEarn) v.waitingFor += dt;
+    else if (waitChange[static_cast<size_t>(i)] == kWaitReset) v.waitingFor = 0;
     v.accel = a;
     v.speed = std::max(0.0f, v.speed + a * dt);
     float ds = v.speed * dt;

@@ -245,6 +245,9 @@ private:
     std::vector<int> rank;         // place of each vehicle in order
     std::vector<int> firstOnLink;  // place in order of the rearmost vehicle per link, or -1
     std::vector<float> accel, room;
+    // What this step does to each vehicle's waitingFor, applied when it moves.
+    enum WaitChange : std::uint8_t { kWaitKeep, kWaitEarn, kWaitReset };
+    std::vector<WaitChange> waitChange;
     std::vector<int> outOfLane;    // vehicles passing the bus or committed round cones, this step
     std::vector<int> patient;      // vehicles the oncoming lane gives way to round cones, this step
     std::vector<Detour> detours;

@@ -147,3 +147,38 @@ TEST_F(MeshDetailGather, APoleIsAsRoundAsItIsWideHoweverTall)
     EXPECT_GT(detailAt[0], 0);
     EXPECT_LT(detailAt[3], detailAt[0]) << "a ball is round every way, so its height counts";
 }
+
+TEST_F(MeshDetailGather, FogCoarsensALitShapeByOneLevelAtMostAndLeavesUnlitOnesAlone)
+{
+    // Balls 60 m off, at the second level in clear air; the fog ends before them.
+    auto detailsIn = [this](bool fog) {
+        Boot({[fog](engine::Scene& s) {
+            auto& env = s.CreateObject("Sky").AddComponent<engine::Environment>();
+            env.fogStart = fog ? 10.0f : 500.0f;
+            env.fogEnd = fog ? 40.0f : 900.0f;
+            engine::SceneObject& lit = s.CreateObject("Lit");
+            lit.transform.localPosition = {0, 0, 60};
+            preview::Mesh(lit, Primitive::Sphere, {2, 2, 2}, engine::Color::White());
+            engine::SceneObject& unlit = s.CreateObject("Unlit");
+            unlit.transform.localPosition = {4, 0, 60};
+            preview::Mesh(unlit, Primitive::Sphere, {2, 2, 2}, engine::Color::White()).unlit = true;
+            engine::SceneObject& cam = s.CreateObject("Main Camera");
+            cam.tag = "MainCamera";
+            cam.AddComponent<engine::Camera>();
+        }});
+        Frames(1);
+        render::SceneGather g;
+        g.Gather(engine->ActiveScene(), 16.0f / 9);
+        g.Gather(engine->ActiveScene(), 16.0f / 9);  // the second walk knows the camera and the fog
+        std::map<int, int> detailAt;
+        for (const render::Batch& b : g.batches())
+            for (const render::Instance& inst : b.instances) detailAt[static_cast<int>(std::lround(inst.model[3].x))] = render::MeshDetail(b.mesh);
+        return detailAt;
+    };
+    auto clear = detailsIn(false), fogged = detailsIn(true);
+    ASSERT_EQ(clear.size(), 2u);
+    ASSERT_EQ(fogged.size(), 2u);
+    EXPECT_EQ(clear[0], 1);
+    EXPECT_EQ(fogged[0], clear[0] + 1) << "fully fogged, a shape may go one level coarser and no more";
+    EXPECT_EQ(fogged[4], clear[4]) << "unlit things are not fogged";
+}

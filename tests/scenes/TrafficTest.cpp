@@ -166,6 +166,41 @@ TEST(TrafficLights, StopsAtTheLineOnRedAndGoesOnGreen)
     EXPECT_NE(sim.vehicles()[static_cast<size_t>(car)].link, lane) << "went on at green";
 }
 
+// At a crossing without lights, two drivers stand at their lines for ways across each other: the
+// one that has waited longer goes first, however little longer, and then the other. Neither gives
+// way to the other for good.
+TEST(TrafficJunction, OfTwoWaitingAcrossEachOtherTheOneThatWaitedLongerGoesFirst)
+{
+    const RoadGraph roads = Crossing();
+    NetworkShape unlit;
+    unlit.litMinRoads = 5;
+    const TrafficNetwork net(roads, unlit);
+    ASSERT_TRUE(net.approaches().empty());
+    TrafficSim sim(net);
+    const int lanes[2] = {net.LaneOf(1, true), net.LaneOf(2, true)};  // northbound, westbound
+    int cars[2];
+    for (int k = 0; k < 2; ++k) {
+        const TrafficLink& lane = net.links()[static_cast<size_t>(lanes[k])];
+        cars[k] = sim.Add(TrafficKind::Car, lanes[k], lane.length - 2.15f - TrafficSim::kStopLineGap, 0);
+        TrafficVehicle& v = sim.vehicle(cars[k]);
+        for (int c : lane.next)
+            if (std::abs(net.links()[static_cast<size_t>(c)].turnDeg) < 30) v.nextLink = c;
+        v.waitingFor = 1.0f + static_cast<float>(k) * kStep;  // the second there a step longer
+    }
+    const TrafficJunction& j = net.junctions()[static_cast<size_t>(net.links()[static_cast<size_t>(lanes[0])].junction)];
+    ASSERT_TRUE(j.Conflict(net.links()[static_cast<size_t>(sim.vehicles()[0].nextLink)].local,
+                           net.links()[static_cast<size_t>(sim.vehicles()[1].nextLink)].local));
+    double entered[2] = {-1, -1};
+    for (int step = 0; step < 20 * 64; ++step) {
+        sim.Step(kStep);
+        for (int k = 0; k < 2; ++k)
+            if (entered[k] < 0 && sim.vehicles()[static_cast<size_t>(cars[k])].link != lanes[k]) entered[k] = sim.time();
+    }
+    EXPECT_GT(entered[1], 0) << "the one that waited longer went";
+    EXPECT_GT(entered[0], 0) << "and then the other";
+    EXPECT_LT(entered[1], entered[0]);
+}
+
 TEST(TrafficLights, ApproachesAcrossEachOtherAreNeverGreenTogether)
 {
     const RoadGraph roads = Crossing();
