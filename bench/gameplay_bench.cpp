@@ -9,7 +9,8 @@
 //                     dtCrowd stepped without the engine layer; engine / bare is the ratio of the
 //                     medians (target <= 1.3; the fires are engine work, the bare world has none)
 //   FiresAlone        a hundred fires in an empty scene: what the emitters cost on their own
-//   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms)
+//   SceneLoad         building the scene and its first frame, navmesh bake included (<= 150 ms); a
+//                     level played again takes its plaza's tiles from the first bake, not measured
 // GameplayFrame also prints the engine's per-pass table of its frames on stderr.
 //
 //   ./bench_gameplay_bench --benchmark_repetitions=1
@@ -441,7 +442,9 @@ private:
         rcFreePolyMeshDetail(dmesh);
 
         crowd = dtAllocCrowd();
-        crowd->init(engine::NavWorld::kMaxAgents, engine::NavWorld::kMaxAgentRadius, mesh);
+        // Room for just these walkers, as a program of its own would size its crowd.
+        const int slots = std::max(1, static_cast<int>(scene.FindAll<Passenger>().size()));
+        crowd->init(slots, engine::NavWorld::kMaxAgentRadius, mesh);
         dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
         avoid.velBias = 0.5f;
         avoid.adaptiveDivs = 7;
@@ -599,6 +602,7 @@ void SceneLoad(benchmark::State& state)
         state.PauseTiming();
         m.engine.reset();
         engine::Time::Reset();
+        engine::NavWorld::ForgetBakedTiles();  // each load bakes its plaza, as the first of a run does
         state.ResumeTiming();
     }
     state.counters["median_ms"] = MedianMicros(ms);

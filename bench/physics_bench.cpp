@@ -172,6 +172,7 @@ void BM_PlazaNavmeshBuild(benchmark::State& state)
     double buildMs = 0;
     int tiles = 0;
     for (auto _ : state) {
+        NavWorld::ForgetBakedTiles();  // a cold bake each time, not the tiles of the last round
         auto e = MakeEngine({{"Plaza", BuildPlaza}}, 0);
         NavWorld& nav = *e->ActiveScene().FindSystem<NavWorld>();
         buildMs = nav.lastBuildMilliseconds();
@@ -190,6 +191,7 @@ void BM_TownSceneLoad(benchmark::State& state)
     double navMs = 0;
     int tiles = 0;
     for (auto _ : state) {
+        NavWorld::ForgetBakedTiles();
         auto e = MakeEngine({{"Town", BuildTownBusWalkers}}, 0);
         e->Step(kFrame);
         NavWorld& nav = *e->ActiveScene().FindSystem<NavWorld>();
@@ -213,6 +215,7 @@ void BM_GameplaySceneLoad(benchmark::State& state)
     double navMs = 0;
     int tiles = 0;
     for (auto _ : state) {
+        NavWorld::ForgetBakedTiles();
         Preferences::OpenInMemory();
         auto e = std::make_unique<Engine>(MainBuildList());
         if (!e->Start(kGameplaySceneIndex)) std::abort();

@@ -26,6 +26,8 @@ namespace {
 
 // --- Geometry helpers ---
 
+constexpr float kHardPassBrake = 4.0f;  // m/s^2: harder than this to stop short of the line, it goes
+
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 float FlatDistance(const Vector3& a, const Vector3& b) { return Flat(a - b).Magnitude(); }
 
@@ -123,12 +125,15 @@ void RouteDriver::Plan(const engine::VehicleController& car)
     const Vector3 position = Flat(t.position());
     const Route route = roads.Plan(position, HeadingOf(t.forward()), goal_);
     path_.clear();
+    lane_.clear();
+    passes.clear();
+    const float halfWidth = car.settings.chassisSize.x * 0.5f;
     if (route.found) {
         path_ = route.lane;
         DetourShape shape;
-        shape.halfWidth = car.settings.chassisSize.x * 0.5f;
+        shape.halfWidth = halfWidth;
         shape.halfLength = car.settings.chassisSize.z * 0.5f;
-        SteerClear(path_, obstacles, shape);
+        if (SteerClear(path_, obstacles, shape) > 0) lane_ = route.lane;
     }
     // The goal itself is the last point: triggers sit where the bus should stop, which need not
     // be the lane centre. A goal off every road is driven to in a straight line. A nose-first
@@ -143,10 +148,38 @@ void RouteDriver::Plan(const engine::VehicleController& car)
 
     along.assign(path_.size(), 0);
     for (size_t i = 1; i < path_.size(); ++i) along[i] = along[i - 1] + FlatDistance(path_[i - 1], path_[i]);
+    FindPasses(halfWidth);
     index = 0;
     needsPlan = false;
     stuckFor = 0;
     ++plans_;
+}
+
+void RouteDriver::FindPasses(float halfWidth)
+{
+    laneAlong_.assign(lane_.size(), 0);
+    for (size_t i = 1; i < lane_.size(); ++i) laneAlong_[i] = laneAlong_[i - 1] + FlatDistance(lane_[i - 1], lane_[i]);
+    // Metres left of the lane's centre at each point of the way round.
+    auto left = [&](size_t i) {
+        const Vector3 d = Flat(lane_[std::min(i + 1, lane_.size() - 1)] - lane_[i == 0 ? 0 : i - 1]).Normalized();
+        return Vector3::Dot(Flat(path_[i] - lane_[i]), {-d.z, 0, d.x});
+    };
+    const float line = roads.lane.offset + 0.1f;
+    for (size_t i = 0; i < lane_.size(); ++i) {
+        if (left(i) + halfWidth <= line) continue;
+        size_t start = i;
+        while (start > 0 && left(start - 1) > 0.02f) --start;
+        size_t end = i;
+        while (end + 1 < lane_.size() && left(end + 1) + halfWidth > line) ++end;
+        PassStretch p;
+        p.swingFrom = along[start];
+        p.overFrom = along[i];
+        p.overTo = along[end];
+        p.laneFrom = laneAlong_[i];
+        p.laneTo = laneAlong_[end];
+        passes.push_back(p);
+        i = end;
+    }
 }
 
 float RouteDriver::RemainingDistance() const
@@ -233,7 +266,54 @@ float RouteDriver::TrafficSpeed(const engine::VehicleController& car, float spee
     if (a < 0) limited = std::min(limited, std::max(0.0f, speed + a));
     if (room < 0.3f && ahead.speed < 0.5f) limited = 0;
     if (limited < target - 0.1f) ++trafficHolds_;
+    lastAhead_ = ahead;
     return limited;
+}
+
+float RouteDriver::PassSpeed(const engine::VehicleController& car, float speed, float target)
+{
+    if (!traffic || passes.empty()) return target;
+    const float half = car.settings.chassisSize.z * 0.5f;
+    const float middle = along[index], front = middle + half;
+    for (PassStretch& p : passes) {
+        if (middle > p.overTo) continue;  // back in its lane
+        // Already out over the line (a plan made there, or let through): on through, as a driver
+        // who has pulled out does.
+        if (p.committed || front > p.overFrom - 0.5f) {
+            p.committed = true;
+            return target;
+        }
+        const float stopAt = front < p.swingFrom - 0.5f ? p.swingFrom : p.overFrom - 1.0f;
+        const float room = std::max(0.0f, stopAt - front);
+        // Planned gentler than a stop at a light: the bus's brakes answer late, and pulling out
+        // round the first cone is no place to overshoot.
+        const float brake = 0.6f * tuning.brakeAccel;
+        if (room > speed * speed / (2 * brake) + 20) return target;  // not there yet
+        // The time it takes to be back in its lane, pulling out from where it is, against the
+        // time before anybody coming the other way reaches the stretch.
+        const float distance = p.overTo + half - middle;  // until the tail is back in
+        const float v0 = std::max(0.0f, speed), vmax = std::max(tuning.passSpeed, v0);
+        const float rampTime = (vmax - v0) / tuning.passAccel, rampDistance = 0.5f * (v0 + vmax) * rampTime;
+        const float through = distance <= rampDistance
+                                  ? (std::sqrt(v0 * v0 + 2 * tuning.passAccel * distance) - v0) / tuning.passAccel
+                                  : rampTime + (distance - rampDistance) / vmax;
+        const float need = through + tuning.passMarginSeconds;
+        const float arrival = traffic->OncomingArrival(lane_, laneAlong_, p.laneFrom, p.laneTo, 13 * need + 30);
+        // And room to get back in: nobody standing in its lane just past the stretch.
+        const bool queued = lastAhead_.cause == PathAhead::Cause::Vehicle && lastAhead_.speed < 1.0f &&
+                            front + lastAhead_.gap < p.overTo + half + tuning.minGap;
+        // Looked at again every frame until it pulls out: what comes into view on the way up to
+        // the works still counts. Too late to stop short of the line without braking hard, it goes.
+        if (arrival > need && !queued) return target;
+        if (arrival > 0 && room < speed * speed / (2 * kHardPassBrake)) {
+            p.committed = true;
+            return target;
+        }
+        ++passWaits_;
+        if (room < 0.3f) return 0;
+        return std::min(target, std::sqrt(2 * brake * room));
+    }
+    return target;
 }
 
 RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
@@ -296,7 +376,9 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     if (std::abs(alpha) > 1.2f) target = std::min(target, 2.0f);
     // What is ahead on the road: the vehicle in front, a red light, a junction someone holds.
     const float free = target;
+    lastAhead_ = {};
     target = TrafficSpeed(car, std::max(0.0f, speed), target);
+    target = PassSpeed(car, std::max(0.0f, speed), target);
     const bool heldByTraffic = target < free - 0.1f;
 
     engine::VehicleInput in;

@@ -17,6 +17,7 @@
 #include "platform/Math.h"
 #include "platform/Vehicle.h"
 #include "scenes/RoadGraph.h"
+#include "scenes/TrafficSim.h"
 
 namespace engine {
 class SceneObject;
@@ -39,6 +40,11 @@ struct DriverTuning {
     // Following traffic: a bus keeps more room than a car.
     float headwaySeconds = 1.6f;
     float minGap = 3.5f;        // m, bumper to bumper at a standstill
+    // Pulling out over the centre line round cones: only with this many seconds to spare before
+    // anybody coming the other way gets there, the pass timed from a standstill behind them.
+    float passMarginSeconds = 2.0f;
+    float passAccel = 1.2f;     // m/s^2 assumed pulling out
+    float passSpeed = 9.0f;     // m/s assumed through the stretch
 };
 
 class RouteDriver {
@@ -69,6 +75,8 @@ public:
     int recoveries() const { return recoveries_; }
     // Frames in which traffic (a vehicle, a light, a junction) held the speed down.
     int trafficHolds() const { return trafficHolds_; }
+    // Frames in which it waited short of cones for the oncoming lane to clear.
+    int passWaits() const { return passWaits_; }
     // Metres left along the path from the nearest point.
     float RemainingDistance() const;
     // How far the car stood from its path when last driven.
@@ -77,8 +85,12 @@ public:
 private:
     void Plan(const engine::VehicleController& car);
     void Advance(const engine::Vector3& position);
+    void FindPasses(float halfWidth);
     float TargetSpeed(float speed) const;
     float TrafficSpeed(const engine::VehicleController& car, float speed, float target);
+    // Where the planned way round cones crosses the centre line: wait short of it until the
+    // oncoming lane leaves time to pass.
+    float PassSpeed(const engine::VehicleController& car, float speed, float target);
     engine::Vector3 LookaheadPoint(float distance) const;
 
     const RoadGraph& roads;
@@ -92,6 +104,18 @@ private:
     std::vector<engine::Vector3> path_;
     std::vector<engine::Vector3> obstacles;
     std::vector<float> along;  // metres from the path's start, per point
+    // Stretches of the path out over the centre line (round cones), in metres along it: where the
+    // swing out begins, where the body is over the line, and where it is back.
+    struct PassStretch {
+        float swingFrom = 0, overFrom = 0, overTo = 0;
+        float laneFrom = 0, laneTo = 0;  // the same stretch along the unshifted lane
+        bool committed = false;
+    };
+    std::vector<PassStretch> passes;
+    std::vector<engine::Vector3> lane_;  // the path before it was steered round cones
+    std::vector<float> laneAlong_;
+    PathAhead lastAhead_;
+    int passWaits_ = 0;
     size_t index = 0;          // nearest path point
     float stuckFor = 0;
     float reverseFor = 0;

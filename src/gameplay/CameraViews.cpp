@@ -1,5 +1,8 @@
 #include "gameplay/CameraViews.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "core/GameManager.h"
@@ -74,6 +77,7 @@ void CameraViews::SetView(CameraView next)
 
 void CameraViews::Apply()
 {
+    ride.Reset();
     if (SmoothFollowCamera* f = follow.Get()) f->SetEnabled(view == CameraView::Follow);
     if (engine::Camera* c = lens.Get())
         c->fieldOfView = view == CameraView::Driver ? driverFieldOfView : followFieldOfView;
@@ -110,8 +114,13 @@ void CameraViews::OnLateUpdate()
                 arrow->transform.SetRotation(arrow->transform.rotation() * Quaternion::Euler(-kArrowTiltDeg, 0, 0));
             }
         const engine::Transform* seat = t.Find("DriverSeat");
-        transform().SetPositionAndRotation(seat ? seat->position() : t.position() + Vector3(0, 2, 0),
-                                           t.rotation() * Quaternion::Euler(driverPitchDeg, 0, 0));
+        if (riddenBus.Get() != bus) {
+            riddenBus = bus;
+            ride.Reset();
+        }
+        const SeatPose eyes =
+            ride.Step(seat ? seat->position() : t.position() + Vector3(0, 2, 0), t.rotation(), engine::Time::delta);
+        transform().SetPositionAndRotation(eyes.position, eyes.rotation * Quaternion::Euler(driverPitchDeg, 0, 0));
         return;
     }
     // High behind the bus, easing only its heading so the town turns smoothly under it.
@@ -125,4 +134,9 @@ void CameraViews::OnLateUpdate()
     transform().LookAt(target + Vector3(0, kChaseLookHeight, 0), Vector3::Up());
 }
 
-void CameraViews::Describe(nlohmann::ordered_json& out) const { out["view"] = NameOf(view); }
+void CameraViews::Describe(nlohmann::ordered_json& out) const
+{
+    out["view"] = NameOf(view);
+    out["seatTravel"] = ride.travel();
+    out["seatThrowDeg"] = std::max(std::abs(ride.extraPitchDeg()), std::abs(ride.extraRollDeg()));
+}

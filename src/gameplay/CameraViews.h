@@ -4,10 +4,12 @@
 //
 // On the gameplay camera beside SmoothFollowCamera, which it switches off outside the follow
 // view. The driver's view sits at the driven bus's child "DriverSeat" and looks along the bus, a
-// little down, as a driver watches the road rather than the sky. The guidance arrow rides over
+// little down, as a driver watches the road rather than the sky; the eyes ride in the seat
+// (SeatRide), so a kerb or a hard stop is felt. The guidance arrow rides over
 // the roof, out of a driver's sight, so in that view it floats ahead of the windscreen instead.
 #include <string>
 
+#include "gameplay/SeatRide.h"
 #include "platform/Component.h"
 #include "platform/Handle.h"
 #include "platform/SceneObject.h"
@@ -52,5 +54,7 @@ private:
     engine::Handle<SmoothFollowCamera> follow;
     engine::Handle<engine::Camera> lens;
     engine::Handle<engine::SceneObject> movedArrow;
+    engine::Handle<engine::SceneObject> riddenBus;  // the bus the seat ride has followed
+    SeatRide ride;
     engine::Vector3 arrowHome, arrowHomeScale;
 };

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Log.h"
@@ -16,6 +20,7 @@
 // Index
 //   Geometry helpers      boxes to triangles, footprints
 //   Baking                a surface's geometry into world-space triangles and obstacle outlines
+//   Baked tiles           tiles built before, found again by what went into them
 //   Tile builds           Recast over one tile's share of the baked geometry, into the Detour mesh
 
 namespace engine {
@@ -117,6 +122,79 @@ std::vector<float> Footprint(const Vector3 (&corners)[8])
 }
 
 
+// --- Baked tiles ---
+
+// A tile is a function of what its build reads: the settings, the tile, the triangles and
+// obstacles that reach into it. A level played again, or a plaza two levels share, finds its tiles
+// here by those inputs, compared in full, instead of voxelising them again (a plaza's four tiles
+// were about 80 M instructions of a level's load). Shared by every scene of the run; the tiles
+// used longest ago go first.
+class TileStore {
+public:
+    static TileStore& Shared()
+    {
+        static TileStore store;
+        return store;
+    }
+    // The tile these inputs made, empty when they made none; nothing when they were never built.
+    std::optional<std::vector<unsigned char>> Find(const std::vector<unsigned char>& key)
+    {
+        const std::uint64_t h = Hash(key);
+        std::lock_guard<std::mutex> hold(lock);
+        for (Entry& e : entries)
+            if (e.hash == h && e.key == key) {
+                e.used = ++clock;
+                return e.tile;
+            }
+        return std::nullopt;
+    }
+    void Keep(std::vector<unsigned char> key, std::vector<unsigned char> tile)
+    {
+        const std::uint64_t h = Hash(key);
+        std::lock_guard<std::mutex> hold(lock);
+        if (entries.size() >= kKept)
+            entries.erase(std::min_element(entries.begin(), entries.end(),
+                                           [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+        entries.push_back({h, std::move(key), std::move(tile), ++clock});
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries.clear();
+    }
+
+private:
+    static constexpr size_t kKept = 64;  // the town's ten plazas take about forty
+    struct Entry {
+        std::uint64_t hash;
+        std::vector<unsigned char> key, tile;
+        std::uint64_t used;
+    };
+    static std::uint64_t Hash(const std::vector<unsigned char>& bytes)
+    {
+        std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+        return h;
+    }
+    std::mutex lock;
+    std::vector<Entry> entries;
+    std::uint64_t clock = 0;
+};
+
+template <class T>
+void Append(std::vector<unsigned char>& out, const T* items, size_t count)
+{
+    const size_t at = out.size();
+    out.resize(at + sizeof(T) * count);
+    if (count) std::memcpy(out.data() + at, items, sizeof(T) * count);
+}
+
+}  // namespace
+
+void NavWorld::ForgetBakedTiles() { TileStore::Shared().Clear(); }
+
+namespace {
+
 }  // namespace
 
 // --- Baking ---
@@ -172,6 +250,10 @@ void NavWorld::Bake(SurfaceEntry& e)
         }
         e.obstacles.push_back(std::move(o));
     }
+
+    e.walkable.clear();
+    for (size_t tri = 0; tri < e.areas.size(); ++tri)
+        if (e.areas[tri] == RC_WALKABLE_AREA) e.walkable.push_back(static_cast<unsigned>(tri * 9));
 
     e.hasBounds = !e.verts.empty() || !e.obstacles.empty();
     if (!e.hasBounds) return;
@@ -296,6 +378,29 @@ void NavWorld::BuildTile(int tx, int tz)
     cfg.bmin[1] = (std::floor(minY / ch) - 1.0f) * ch - 0.5f * ch;
     cfg.bmax[1] = maxY + st.agentHeight + ch;
 
+    // Everything the build below reads, in the order it reads it.
+    std::vector<unsigned char> key;
+    const int at[2] = {tx, tz};
+    Append(key, at, 2);
+    Append(key, &cfg, 1);
+    const float agent[3] = {st.agentHeight, st.agentRadius, st.agentMaxClimb};
+    Append(key, agent, 3);
+    Append(key, scratchVerts.data(), scratchVerts.size());
+    Append(key, scratchAreas.data(), scratchAreas.size());
+    for (const auto& e : surfaces)
+        for (const Obstacle& o : e->obstacles) {
+            if (o.maxX < cfg.bmin[0] || o.minX > cfg.bmax[0] || o.maxZ < cfg.bmin[2] || o.minZ > cfg.bmax[2]) continue;
+            const float span[2] = {o.yMin, o.yMax};
+            Append(key, span, 2);
+            Append(key, o.outline.data(), o.outline.size());
+        }
+    if (std::optional<std::vector<unsigned char>> baked = TileStore::Shared().Find(key)) {
+        dropOld();
+        ++tilesReusedTotal;
+        if (!baked->empty() && AddTileData(tx, tz, baked->data(), static_cast<int>(baked->size()))) ++tilesBuiltTotal;
+        return;
+    }
+
     RecastLog ctx;
     std::unique_ptr<rcHeightfield, HeightfieldFree> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cs, ch)) {
@@ -350,6 +455,7 @@ void NavWorld::BuildTile(int tx, int tz)
         return;
     }
     if (pmesh->npolys == 0) {  // all of it eroded or cut away
+        TileStore::Shared().Keep(std::move(key), {});
         dropOld();
         return;
     }
@@ -394,13 +500,28 @@ void NavWorld::BuildTile(int tx, int tz)
         return;
     }
     dropOld();
+    TileStore::Shared().Keep(std::move(key), std::vector<unsigned char>(data, data + size));
+    const bool added = AddTileData(tx, tz, data, size);
+    dtFree(data);
+    if (added) ++tilesBuiltTotal;
+}
+
+bool NavWorld::AddTileData(int tx, int tz, const unsigned char* bytes, int size)
+{
+    // The mesh owns what it is given; it gets its own copy.
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
+    if (!data) {
+        Log::Error("Navmesh build: out of memory for tile " + std::to_string(tx) + "," + std::to_string(tz));
+        return false;
+    }
+    std::memcpy(data, bytes, static_cast<size_t>(size));
     if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
         Log::Error("Navmesh build: tile " + std::to_string(tx) + "," + std::to_string(tz) +
                    " does not fit in the navmesh (" + std::to_string(kMaxTiles) + " tiles at most)");
-        return;
+        return false;
     }
-    ++tilesBuiltTotal;
+    return true;
 }
 
 int NavWorld::tileCount() const

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -94,31 +95,93 @@ bool NavWorld::InitMesh(const NavBuildSettings& first)
         return false;
     }
     query.reset(dtAllocNavMeshQuery());
-    crowd.reset(dtAllocCrowd());
-    if (!query || dtStatusFailed(query->init(mesh.get(), kQueryNodes)) || !crowd ||
-        !crowd->init(kMaxAgents, kMaxAgentRadius, mesh.get())) {
+    if (query && dtStatusSucceed(query->init(mesh.get(), kQueryNodes))) crowd = MakeCrowd(kFirstAgentSlots);
+    if (!crowd) {
         Log::Error("Navigation: could not set up the path query or the crowd; agents of this scene will not move");
-        crowd.reset();
         query.reset();
         mesh.reset();
         return false;
     }
+    slots = kFirstAgentSlots;
     filter = std::make_unique<dtQueryFilter>();
     filter->setIncludeFlags(kWalkFlag);
     filter->setExcludeFlags(0);
-    crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
-    crowd->getEditableFilter(0)->setExcludeFlags(0);
+    scratchPath.resize(kMaxPathPolys);
+    scratchCorners.resize(kMaxCorners * 3);
+    return true;
+}
+
+std::unique_ptr<dtCrowd, NavWorld::CrowdDeleter> NavWorld::MakeCrowd(int agentSlots) const
+{
+    std::unique_ptr<dtCrowd, CrowdDeleter> made(dtAllocCrowd());
+    if (!made || !made->init(agentSlots, kMaxAgentRadius, mesh.get())) return nullptr;
+    made->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+    made->getEditableFilter(0)->setExcludeFlags(0);
     // Fewer velocity samples than Detour's default (two refinements of 15, not three): walkers
     // on a plaza pass each other the same, with no more overlap and a steadier heading, at two
     // thirds of the sampling (bench/crowd_bench.cpp reports both).
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = *made->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    scratchPath.resize(kMaxPathPolys);
-    scratchCorners.resize(kMaxCorners * 3);
+    made->setObstacleAvoidanceParams(0, &avoid);
+    return made;
+}
+
+bool NavWorld::GrowCrowd()
+{
+    if (slots >= kMaxAgents) return false;
+    const int bigger = std::min(kMaxAgents, slots * 2);
+    auto next = MakeCrowd(bigger);
+    if (!next) return false;
+    // Every walker goes on where it was, as it was, in the slot it had: the slot order is the
+    // order the crowd steps and resolves them in. Free slots are filled and emptied again so the
+    // ones after them keep their numbers. Only a path search under way is started again.
+    for (int i = 0; i < slots; ++i) {
+        const dtCrowdAgent& was = *crowd->getAgent(i);
+        const int k = next->addAgent(was.npos, &was.params);
+        if (k != i) return false;  // cannot happen with a fresh crowd; keep the old one whole
+        if (!was.active) continue;
+        dtCrowdAgent& ag = *next->getEditableAgent(i);
+        if (was.corridor.getPathCount() > 0) {
+            ag.corridor.reset(was.corridor.getFirstPoly(), was.corridor.getPos());
+            ag.corridor.setCorridor(was.corridor.getTarget(), was.corridor.getPath(), was.corridor.getPathCount());
+        }
+        // The wall segments it steers by, as gathered round where it was: gathered afresh round
+        // where it is now they differ, and so would its next steps. Detour's boundary forbids
+        // copying but is plain arrays of numbers.
+        std::memcpy(static_cast<void*>(&ag.boundary), &was.boundary, sizeof ag.boundary);
+        ag.state = was.state;
+        ag.partial = was.partial;
+        ag.topologyOptTime = was.topologyOptTime;
+        std::copy(std::begin(was.neis), std::end(was.neis), std::begin(ag.neis));
+        ag.nneis = was.nneis;
+        ag.desiredSpeed = was.desiredSpeed;
+        dtVcopy(ag.npos, was.npos);
+        dtVcopy(ag.disp, was.disp);
+        dtVcopy(ag.dvel, was.dvel);
+        dtVcopy(ag.nvel, was.nvel);
+        dtVcopy(ag.vel, was.vel);
+        std::copy(std::begin(was.cornerVerts), std::end(was.cornerVerts), std::begin(ag.cornerVerts));
+        std::copy(std::begin(was.cornerFlags), std::end(was.cornerFlags), std::begin(ag.cornerFlags));
+        std::copy(std::begin(was.cornerPolys), std::end(was.cornerPolys), std::begin(ag.cornerPolys));
+        ag.ncorners = was.ncorners;
+        ag.targetState = was.targetState;
+        ag.targetRef = was.targetRef;
+        dtVcopy(ag.targetPos, was.targetPos);
+        ag.targetReplan = was.targetReplan;
+        ag.targetReplanTime = was.targetReplanTime;
+        // The old crowd's path queue goes with it: a walker waiting on it asks the new one.
+        ag.targetPathqRef = DT_PATHQ_INVALID;
+        if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) ag.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;
+    }
+    for (int i = 0; i < slots; ++i)
+        if (!crowd->getAgent(i)->active) next->removeAgent(i);
+    crowd = std::move(next);
+    slots = bigger;
+    pathSearches.clear();
+    resting = false;
     return true;
 }
 
@@ -197,8 +260,7 @@ float NavWorld::GroundHeight(float x, float meshY, float z) const
     for (const auto& e : surfaces) {
         if (!e->hasBounds || x < e->minX || x > e->maxX || z < e->minZ || z > e->maxZ) continue;
         const std::vector<float>& v = e->verts;
-        for (size_t t = 0, tri = 0; t < v.size(); t += 9, ++tri) {
-            if (e->areas[tri] != RC_WALKABLE_AREA) continue;
+        for (const unsigned t : e->walkable) {
             float h = 0;
             if (!dtClosestHeightPointTriangle(p, &v[t], &v[t + 3], &v[t + 6], h)) continue;
             if (h <= top && h >= bottom && h > best) best = h;
@@ -224,7 +286,7 @@ namespace {
 // An agent placed on its plaza by hand is rarely more than a stride off the mesh's eroded edge.
 constexpr float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
+dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid, bool shortcut)
 {
     dtCrowdAgentParams p{};
     p.radius = Mathf::Clamp(a.radius, 0.05f, NavWorld::kMaxAgentRadius);
@@ -239,7 +301,8 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
     // so passengers heading for one door stalled metres short of it. Avoidance and the crowd's
     // own overlap resolution still keep them from walking through each other.
     p.separationWeight = 0;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (shortcut) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
     // Avoidance samples velocities up to maxSpeed round the one wanted: the crowd's dearest work,
     // and for an agent that stands (held, or with nowhere to go) or that nobody is in the way of,
     // work for nothing. Walkers still see a standing one as a neighbour to go round, and overlaps
@@ -252,6 +315,7 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, bool hold, bool avoid)
 }  // namespace
 
 bool NavWorld::Avoids(const NavAgent& a) { return !a.isStopped && a.speed > 0 && a.hasPath() && a.crowded; }
+bool NavWorld::Shortcuts(const NavAgent& a) { return !a.straight; }
 
 void NavWorld::AddAgent(NavAgent& agent)
 {
@@ -284,17 +348,19 @@ bool NavWorld::Join(NavAgent& agent)
     if (!Snap(agent.triedAt, kPlaceExtents, ref, onMesh)) return false;
     const bool hold = agent.isStopped || agent.speed <= 0;
     agent.crowded = true;  // until a step has seen its neighbours
-    const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent));
+    agent.straight = false;
+    const dtCrowdAgentParams params = MakeParams(agent, hold, Avoids(agent), true);
     float pos[3];
     ToDt(onMesh, pos);
-    const int index = crowd->addAgent(pos, &params);
+    int index = crowd->addAgent(pos, &params);
+    if (index < 0 && GrowCrowd()) index = crowd->addAgent(pos, &params);
     if (index < 0) {
-        Log::Error("Navigation: more than " + std::to_string(kMaxAgents) + " agents in scene " + scene->name() +
+        Log::Error("Navigation: more than " + std::to_string(slots) + " agents in scene " + scene->name() +
                    "; " + agent.object().Path() + " stays where it is");
         return false;
     }
     agent.crowdIndex = index;
-    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, Avoids(agent)};
+    agent.applied = {agent.speed, agent.radius, agent.height, agent.acceleration, agent.isStopped, Avoids(agent), true};
     agent.holding = hold;
     agent.held = FromDt(crowd->getAgent(index)->npos);
     WriteTransform(agent, agent.held, Vector3::Zero());
@@ -307,11 +373,11 @@ bool NavWorld::Join(NavAgent& agent)
 
 void NavWorld::ApplyParams(NavAgent& agent, bool force)
 {
-    const NavAgent::Applied now{agent.speed,       agent.radius,    agent.height,
-                                agent.acceleration, agent.isStopped, Avoids(agent)};
+    const NavAgent::Applied now{agent.speed,        agent.radius,    agent.height,  agent.acceleration,
+                                agent.isStopped,    Avoids(agent),   Shortcuts(agent)};
     if (!force && now == agent.applied) return;
     const bool hold = agent.isStopped || agent.speed <= 0;
-    const dtCrowdAgentParams params = MakeParams(agent, hold, now.avoiding);
+    const dtCrowdAgentParams params = MakeParams(agent, hold, now.avoiding, now.shortcutting);
     crowd->updateAgentParameters(agent.crowdIndex, &params);
     if (hold && !agent.holding) agent.held = FromDt(crowd->getAgent(agent.crowdIndex)->npos);
     agent.holding = hold;
@@ -339,6 +405,7 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target)
     agent.destination_ = {targetPos.x, GroundHeight(targetPos.x, targetPos.y, targetPos.z), targetPos.z};
     agent.moving = true;
     agent.crowded = true;  // until a step has seen who is about
+    agent.straight = false;  // nor the new way
     return true;
 }
 
@@ -407,7 +474,10 @@ void NavWorld::Update(float scaledDelta)
         if (a->crowdIndex >= 0) ApplyParams(*a, false);
     }
 
-    crowd->update(std::min(scaledDelta, kMaxStep), nullptr);
+    const float dt = std::min(scaledDelta, kMaxStep);
+    if (Rest(dt)) return;
+    crowd->update(dt, nullptr);
+    TrackPathSearches();
 
     for (size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].Get();
@@ -464,9 +534,14 @@ void NavWorld::Update(float scaledDelta)
     // After the holders were put back, so they count as the posts they are.
     for (size_t i = 0; i < agents.size(); ++i) {
         NavAgent* a = agents[i].Get();
-        if (!a || a->crowdIndex < 0 || !a->moving || a->holding) continue;
+        if (!a || a->crowdIndex < 0) continue;
+        const dtCrowdAgent* ca = crowd->getAgent(a->crowdIndex);
+        a->straight = a->moving && ca->targetState == DT_CROWDAGENT_TARGET_VALID && ca->ncorners == 1 &&
+                      (ca->cornerFlags[0] & DT_STRAIGHTPATH_END) != 0;
+        if (!a->moving || a->holding) continue;
         a->crowded = SomeoneInTheWay(a->crowdIndex);
     }
+    NoteRest(dt);
 }
 
 bool NavWorld::SomeoneInTheWay(int crowdIndex) const

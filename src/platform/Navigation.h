@@ -8,7 +8,8 @@
 //   NavAgent          one walker: destination, speed, radius; moved by the crowd
 //   NavWorld          the scene's system: navmesh tiles, queries, crowd stepping
 // Sources: NavComponents.cpp (surface, agent), NavMeshBuild.cpp (baking, tile builds),
-// Navigation.cpp (the world's set-up, agents, stepping and queries).
+// Navigation.cpp (the world's set-up, agents, stepping and queries), NavigationRest.cpp (steps of a
+// crowd at rest).
 //
 // Building. The mesh is cut into square tiles on a fixed world grid and only tiles under some
 // walkable geometry are built, so ten plazas spread over a 600 m town cost ten plazas, not the
@@ -20,6 +21,7 @@
 // Heights. Recast puts the mesh on the voxel tops, up to a cell above the real ground depending on
 // where the ground falls in its cell. Heights handed out (agents' objects, destinations, samples,
 // path corners) are taken from the walkable source triangles under the point instead.
+#include <array>
 #include <memory>
 #include <set>
 #include <utility>
@@ -152,10 +154,14 @@ private:
     // Someone was on or near its way at the last step. Only a walker heading somewhere with
     // someone in its way takes part in obstacle avoidance; the rest walk straight to their corners.
     bool crowded = true;
+    // At the last step it headed straight for its destination, no corner left between: Detour's
+    // look for a shortcut past the next corner (a ray cast a step) has nothing to find then.
+    bool straight = false;
     struct Applied {
         float speed, radius, height, acceleration;
         bool stopped;
         bool avoiding;
+        bool shortcutting;
         bool operator==(const Applied&) const = default;
     } applied{};
 };
@@ -170,6 +176,10 @@ public:
     NavWorld& operator=(const NavWorld&) = delete;
 
     static constexpr float kMaxStep = 0.1f;  // a long frame moves agents this far at most
+    // The crowd starts with room for a few walkers and doubles, up to kMaxAgents, when more join:
+    // its update walks every slot, taken or not, so a level's handful of passengers does not pay
+    // for the 200 a busy plaza needs.
+    static constexpr int kFirstAgentSlots = 16;
     static constexpr int kMaxAgents = 256;
     static constexpr float kMaxAgentRadius = 1.0f;
 
@@ -186,15 +196,31 @@ public:
 
     int tileCount() const;
     int agentCount() const { return static_cast<int>(agents.size()); }
+    int agentSlots() const { return slots; }  // the crowd's room, kFirstAgentSlots..kMaxAgents
     const NavBuildSettings& settings() const { return settings_; }
     double lastBuildMilliseconds() const { return lastBuildMs; }
     int tilesBuilt() const { return tilesBuiltTotal; }  // since the scene loaded, rebuilds included
+    // Of the tile builds since the scene loaded, those that found the same inputs baked before (by
+    // any scene of the run) and took that tile. ForgetBakedTiles empties that store.
+    int tilesReused() const { return tilesReusedTotal; }
+    static void ForgetBakedTiles();
+
+    // A crowd at rest (nobody heading anywhere, moving or being pushed, no path search under way)
+    // is left as it is by a step but for two timers, so its steps only tick those; how many were,
+    // since the scene loaded. Off, every step is a full one: a check that resting changes nothing.
+    int restingSteps() const { return restingStepsTotal; }
+    bool skipRestingSteps = true;
 
 private:
     friend class NavSurface;
     friend class NavAgent;
     struct SurfaceEntry;
     struct Obstacle;
+    struct RestRecord;
+    struct PathSearch {
+        unsigned ref;
+        int updatesSinceDone = -1;
+    };
 
     void AddSurface(NavSurface& surface);
     void RemoveSurface(NavSurface& surface);
@@ -203,10 +229,12 @@ private:
     void RemoveAgent(NavAgent& agent);
 
     bool InitMesh(const NavBuildSettings& first);
+    bool GrowCrowd();
     void Bake(SurfaceEntry& entry);
     void MarkTiles(float minX, float minZ, float maxX, float maxZ);
     void BuildDirtyTiles();
     void BuildTile(int tx, int tz);
+    bool AddTileData(int tx, int tz, const unsigned char* bytes, int size);
     void EnsureBuilt();
 
     bool Join(NavAgent& agent);
@@ -219,7 +247,11 @@ private:
     float GroundHeight(float x, float meshY, float z) const;
     void WriteTransform(NavAgent& agent, const Vector3& meshPos, const Vector3& velocity);
     bool SomeoneInTheWay(int crowdIndex) const;
+    bool Rest(float dt);        // true: the step was taken as timers only
+    void NoteRest(float dt);    // after a full step: whether it left the crowd as it was
+    void TrackPathSearches();   // after a full step
     static bool Avoids(const NavAgent& agent);
+    static bool Shortcuts(const NavAgent& agent);
 
     Scene* scene;
     NavBuildSettings settings_;
@@ -238,7 +270,9 @@ private:
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(int agentSlots) const;  // empty when it cannot
     std::unique_ptr<dtQueryFilter> filter;
+    int slots = 0;
 
     std::vector<std::unique_ptr<SurfaceEntry>> surfaces;
     std::set<std::pair<int, int>> dirty;    // tiles to rebuild, in a fixed order
@@ -250,6 +284,15 @@ private:
     std::vector<float> scratchCorners;
     double lastBuildMs = 0;
     int tilesBuiltTotal = 0;
+    int tilesReusedTotal = 0;
+    // The crowd as the last full step left it, when everyone in it stood with nowhere to go.
+    std::vector<RestRecord> restRecords;
+    std::vector<std::array<float, 2>> restTimers;  // per slot: replan and topology timers then
+    std::vector<unsigned char> restTicks;  // per slot: which of them that step advanced
+    int restRevision = -1;                 // meshRevision the records were taken at
+    bool resting = false;
+    std::vector<PathSearch> pathSearches;  // asked of the crowd's path queue, maybe still in it
+    int restingStepsTotal = 0;
 };
 
 }  // namespace engine

@@ -385,6 +385,8 @@ void PhysicsWorld::RebuildBody(BodyRecord& b)
 void PhysicsWorld::AddToWorld(BodyRecord& b)
 {
     btRigidBody& body = *b.body;
+    b.dozing = false;
+    b.boxedAt = kNeverBoxed;  // Bullet gives a body that enters the world a box without the contact margin
     if (b.kinematic)
         dynamics->addRigidBody(&body, kKinematicGroup, kKinematicMask);
     else
@@ -497,6 +499,7 @@ void PhysicsWorld::PushPoses()
                 if (v->attachedBody == b.get()) v->OnTeleported();
         }
         dynamics->updateSingleAabb(b->body.get());
+        b->boxedAt = steps;
         b->written = now;
     }
     for (auto& c : colliders)
@@ -534,6 +537,66 @@ void PhysicsWorld::WriteBack()
     }
 }
 
+namespace {
+// How much nearer than its reach a kinematic body keeps awake: more than anything moves in a step.
+constexpr float kDozeMargin = 4.0f;
+}  // namespace
+
+// Bullet works out every kinematic body's velocity from its move at every step and refreshes its
+// box, for the contacts it may make. A kinematic body whose reach (its box and the broadphase's
+// fattening of it) is far from every body physics moves can make none, so it dozes through the
+// step instead. Its box is still refreshed once a step as Bullet would, and it wakes with the pose
+// of the step before, so the velocity Bullet then works out is the one it would have had. The
+// vehicles' chassis never doze: the vehicle reads their velocity.
+void PhysicsWorld::DozeFarKinematics(float fixedDelta)
+{
+    auto boxOf = [](const btRigidBody& body) {
+        const btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+        return Bounds{FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)};
+    };
+    auto reachOf = [](const Bounds& b) {
+        const Vector3 e = b.extents();
+        return std::max({e.x, e.y, e.z});
+    };
+    movingBoxes.clear();
+    for (auto& b : bodies)
+        if (!b->kinematic && b->body->getBroadphaseHandle()) movingBoxes.push_back(boxOf(*b->body));
+    for (auto& b : bodies) {
+        btRigidBody& body = *b->body;
+        if (!b->kinematic || b->keepAwake > 0 || !body.getBroadphaseHandle()) continue;
+        const Bounds box = boxOf(body);
+        bool far = true;
+        for (const Bounds& moving : movingBoxes) {
+            const float reach = reachOf(box) + reachOf(moving) + kDozeMargin;
+            const Vector3 r(reach, reach, reach);
+            if (Bounds{box.min - r, box.max + r}.Intersects(moving)) {
+                far = false;
+                break;
+            }
+        }
+        if (far) {
+            b->dozeFrom = b->dozing ? b->dozeAt : body.getInterpolationWorldTransform();
+            b->dozeAt = body.getWorldTransform();
+            b->dozeStep = fixedDelta;
+            b->dozing = true;
+            body.forceActivationState(ISLAND_SLEEPING);  // Bullet's step leaves it alone; awake again after it
+            if (b->boxedAt == kNeverBoxed) {
+                dynamics->updateSingleAabb(&body);
+            } else if (b->boxedAt != steps) {
+                // Standing still since its box was last worked out: Bullet would set the same box again.
+                btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+                const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+                dynamics->getBroadphase()->setAabb(proxy, lo, hi, dynamics->getDispatcher());
+            }
+            b->boxedAt = steps;
+        } else if (b->dozing) {
+            b->dozing = false;
+            body.setInterpolationWorldTransform(b->dozeAt);
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
+}
+
 void PhysicsWorld::SyncTriggerPoses()
 {
     for (auto& c : colliders)
@@ -545,9 +608,13 @@ void PhysicsWorld::FixedStep(float fixedDelta)
     Sync();
     for (VehicleController* v : vehicles)
         if (v->attachedBody) v->PreStep(fixedDelta);
+    DozeFarKinematics(fixedDelta);
     // One Bullet step per fixed step: the engine already runs fixed steps at the rate the vehicle
     // tuning was made for, and Bullet's own accumulator would only add a second clock.
     dynamics->stepSimulation(fixedDelta, 0);
+    // Outside the step a dozing body is as awake as any: the trigger tests leave sleepers out.
+    for (auto& b : bodies)
+        if (b->dozing) b->body->forceActivationState(DISABLE_DEACTIVATION);
     ++steps;
     WriteBack();
     // Only the bodies the step moved need their boxes again for the trigger pairs: kinematic ones

@@ -276,6 +276,7 @@ private:
     void PushColliderPose(ColliderRecord& record);
     void WriteBack();
     void SyncTriggerPoses();
+    void DozeFarKinematics(float fixedDelta);
     void FindTriggerPairs();
     void Dispatch(std::vector<TriggerEvent>& events);
     void AttachPendingVehicles();
@@ -294,6 +295,7 @@ private:
     std::vector<ColliderRecord*> touching;
     std::vector<TriggerPair> keptPairs;
     std::vector<TriggerEvent> stepEvents;
+    std::vector<Bounds> movingBoxes;  // DozeFarKinematics' working list
     // Raycast's working lists.
     std::vector<std::pair<float, btCollisionObject*>> rayCandidates;  // where the ray enters a box, and whose
     std::vector<const btCollisionObject*> rayTested;

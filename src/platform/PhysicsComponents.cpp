@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/PhysicsInternal.h"
@@ -55,7 +57,7 @@ struct TriangleMesh {
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> arrays;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
-    MeshFootprint footprint;  // the shape's user pointer
+    MeshLookup lookup;  // the shape's user pointer
 };
 
 // The meshes built lately, most recent last. A scene built again (the gameplay scene at every
@@ -82,8 +84,9 @@ public:
             static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
             static_cast<int>(m->vertices.size() / 3), m->vertices.data(), static_cast<int>(3 * sizeof(float)));
         m->shape = std::make_unique<btBvhTriangleMeshShape>(m->arrays.get(), true);
-        m->footprint.Build(m->vertices, m->indices);
-        m->shape->setUserPointer(&m->footprint);
+        m->lookup.footprint.Build(m->vertices, m->indices);
+        m->lookup.rays.Build(*m->shape, m->vertices.data(), m->indices.data(), static_cast<int>(m->indices.size() / 3));
+        m->shape->setUserPointer(&m->lookup);
         kept_.push_back(m);
         keptTriangles_ += m->indices.size() / 3;
         // Bounded: a run that builds many different meshes keeps only the latest.
@@ -221,6 +224,180 @@ bool MeshFootprint::MayHold(const btVector3& lo, const btVector3& hi) const
         for (int c = ca; c <= cb; ++c)
             if (marks[static_cast<size_t>(r * columns + c)] != 0) return true;
     return false;
+}
+
+// --- Mesh ray grids ---
+
+namespace {
+// Squares of at least this size, at most this many a side: a wheel's ray meets a leaf or two in
+// one, and a ground of a few wide triangles is not filed under thousands.
+constexpr int kMostRaySquaresASide = 64;
+constexpr float kLeastRaySquare = 4.0f;
+// A leaf is filed under every square its box comes this near, so that no rounding in the ray's
+// box test can reach a leaf from a square it is not filed under.
+constexpr float kRayFilingSlack = 0.01f;
+// Rays over more squares than this, or more leaves than the buffer holds, take the tree walk.
+constexpr int kMostRaySquares = 4;
+constexpr size_t kMostRayLeaves = 256;
+}  // namespace
+
+void MeshRayGrid::Build(btBvhTriangleMeshShape& shape, const float* v, const int* i, int triangles)
+{
+    btOptimizedBvh* tree = shape.getOptimizedBvh();
+    if (!tree || !tree->isQuantized() || triangles <= 0) return;
+    // A tree of n leaves has 2n - 1 nodes; the walk goes over those and no further.
+    const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
+    const int used = 2 * triangles - 1;
+    if (nodes.size() < used) return;
+    std::vector<Leaf> found;
+    found.reserve(static_cast<size_t>(triangles));
+    for (int n = 0; n < used; ++n) {
+        const btQuantizedBvhNode& node = nodes[n];
+        if (!node.isLeafNode()) continue;
+        Leaf leaf{};
+        for (int a = 0; a < 3; ++a) leaf.min[a] = node.m_quantizedAabbMin[a], leaf.max[a] = node.m_quantizedAabbMax[a];
+        leaf.bounds[0] = tree->unQuantize(leaf.min);
+        leaf.bounds[1] = tree->unQuantize(leaf.max);
+        leaf.part = node.getPartId();
+        leaf.triangle = node.getTriangleIndex();
+        if (leaf.part != 0 || leaf.triangle < 0 || leaf.triangle >= triangles) return;
+        found.push_back(leaf);
+    }
+    if (found.size() != static_cast<size_t>(triangles)) return;  // not a tree laid out as expected
+
+    // The leaves' boxes on the plane, as the walk sees them.
+    std::vector<float> boxes;
+    boxes.reserve(found.size() * 4);
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const Leaf& leaf : found) {
+        const btVector3& a = leaf.bounds[0];
+        const btVector3& b = leaf.bounds[1];
+        boxes.insert(boxes.end(), {a.x() - kRayFilingSlack, a.z() - kRayFilingSlack, b.x() + kRayFilingSlack,
+                                   b.z() + kRayFilingSlack});
+        lo[0] = std::min(lo[0], boxes[boxes.size() - 4]), lo[1] = std::min(lo[1], boxes[boxes.size() - 3]);
+        hi[0] = std::max(hi[0], boxes[boxes.size() - 2]), hi[1] = std::max(hi[1], boxes[boxes.size() - 1]);
+    }
+    x0 = lo[0], z0 = lo[1];
+    square = std::max(kLeastRaySquare, std::max(hi[0] - lo[0], hi[1] - lo[1]) / kMostRaySquaresASide);
+    columns = static_cast<int>((hi[0] - lo[0]) / square) + 1;
+    rows = static_cast<int>((hi[1] - lo[1]) / square) + 1;
+    auto span = [&](size_t b, int& c0, int& c1, int& r0, int& r1) {
+        c0 = std::clamp(static_cast<int>((boxes[b] - x0) / square), 0, columns - 1);
+        r0 = std::clamp(static_cast<int>((boxes[b + 1] - z0) / square), 0, rows - 1);
+        c1 = std::clamp(static_cast<int>((boxes[b + 2] - x0) / square), 0, columns - 1);
+        r1 = std::clamp(static_cast<int>((boxes[b + 3] - z0) / square), 0, rows - 1);
+    };
+    std::vector<int> counts(static_cast<size_t>(columns * rows) + 1, 0);
+    for (size_t b = 0; b < boxes.size(); b += 4) {
+        int c0, c1, r0, r1;
+        span(b, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) ++counts[static_cast<size_t>(r * columns + c)];
+    }
+    firstOf.assign(counts.size(), 0);
+    for (size_t k = 1; k < counts.size(); ++k) firstOf[k] = firstOf[k - 1] + counts[k - 1];
+    filed.assign(static_cast<size_t>(firstOf.back()), 0);
+    std::vector<int> next(firstOf.begin(), firstOf.end() - 1);
+    for (size_t b = 0; b < boxes.size(); b += 4) {
+        int c0, c1, r0, r1;
+        span(b, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) filed[static_cast<size_t>(next[static_cast<size_t>(r * columns + c)]++)] = static_cast<int>(b / 4);
+    }
+    leaves = std::move(found);
+    scaling = shape.getMeshInterface()->getScaling();
+    vertices = v;
+    indices = i;
+    bvh = tree;
+}
+
+bool MeshRayGrid::RayTest(const btCollisionObject& object, const btVector3& rayFrom, const btVector3& rayTo,
+                          btCollisionWorld::RayResultCallback& result) const
+{
+    if (!bvh) return false;
+    // As rayTestSingle takes the ray into the mesh's space.
+    const btTransform& pose = object.getWorldTransform();
+    const btTransform toLocal = pose.inverse();
+    const btVector3 from = toLocal * rayFrom, to = toLocal * rayTo;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const float c0f = std::floor((lo.x() - x0) / square), c1f = std::floor((hi.x() - x0) / square);
+    const float r0f = std::floor((lo.z() - z0) / square), r1f = std::floor((hi.z() - z0) / square);
+    if (!(c1f >= 0 && r1f >= 0 && c0f < static_cast<float>(columns) && r0f < static_cast<float>(rows)))
+        return std::isfinite(c0f + c1f + r0f + r1f);  // beside every leaf: nothing to meet
+    const int c0 = std::max(0, static_cast<int>(c0f)), c1 = std::min(columns - 1, static_cast<int>(c1f));
+    const int r0 = std::max(0, static_cast<int>(r0f)), r1 = std::min(rows - 1, static_cast<int>(r1f));
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostRaySquares) return false;
+
+    // The leaves to look at, in the tree's order.
+    int gathered[kMostRayLeaves];
+    const int* list = nullptr;
+    size_t count = 0;
+    if (c0 == c1 && r0 == r1) {
+        const size_t at = static_cast<size_t>(r0 * columns + c0);
+        list = filed.data() + firstOf[at];
+        count = static_cast<size_t>(firstOf[at + 1] - firstOf[at]);
+    } else {
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t at = static_cast<size_t>(r * columns + c);
+                const size_t n = static_cast<size_t>(firstOf[at + 1] - firstOf[at]);
+                if (count + n > kMostRayLeaves) return false;
+                std::copy_n(filed.data() + firstOf[at], n, gathered + count);
+                count += n;
+            }
+        std::sort(gathered, gathered + count);
+        count = static_cast<size_t>(std::unique(gathered, gathered + count) - gathered);
+        list = gathered;
+    }
+
+    // The walk's ray, as the walk works it out.
+    btVector3 direction = to - from;
+    direction.safeNormalize();
+    const btScalar lambdaMax = direction.dot(to - from);
+    for (int a = 0; a < 3; ++a) direction[a] = direction[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[a];
+    const unsigned int sign[3] = {direction[0] < 0.0, direction[1] < 0.0, direction[2] < 0.0};
+    unsigned short queryMin[3], queryMax[3];
+    bvh->quantizeWithClamp(queryMin, lo, 0);
+    bvh->quantizeWithClamp(queryMax, hi, 1);
+
+    // What rayTestSingle hands Bullet's triangle test, reporting back as it does.
+    struct Bridge : btTriangleRaycastCallback {
+        btCollisionWorld::RayResultCallback& result;
+        const btCollisionObject& object;
+        const btTransform& pose;
+        Bridge(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& r, const btCollisionObject& o,
+               const btTransform& p)
+            : btTriangleRaycastCallback(a, b, r.m_flags), result(r), object(o), pose(p)
+        {
+        }
+        btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int partId, int triangleIndex) override
+        {
+            btCollisionWorld::LocalShapeInfo shapeInfo;
+            shapeInfo.m_shapePart = partId;
+            shapeInfo.m_triangleIndex = triangleIndex;
+            const btVector3 hitNormalWorld = pose.getBasis() * hitNormalLocal;
+            btCollisionWorld::LocalRayResult hit(&object, &shapeInfo, hitNormalWorld, hitFraction);
+            return result.addSingleResult(hit, true);
+        }
+    } bridge(from, to, result, object, pose);
+    bridge.m_hitFraction = result.m_closestHitFraction;
+
+    for (size_t k = 0; k < count; ++k) {
+        const Leaf& leaf = leaves[static_cast<size_t>(list[k])];
+        if (!testQuantizedAabbAgainstQuantizedAabb(queryMin, queryMax, leaf.min, leaf.max)) continue;
+        btScalar param = 1;
+        if (!btRayAabb2(from, direction, sign, leaf.bounds, param, 0.0f, lambdaMax)) continue;
+        btVector3 triangle[3];
+        const int* corner = indices + static_cast<ptrdiff_t>(leaf.triangle) * 3;
+        for (int j = 2; j >= 0; --j) {
+            const float* p = vertices + static_cast<ptrdiff_t>(corner[j]) * 3;
+            triangle[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
+        }
+        bridge.processTriangle(triangle, leaf.part, leaf.triangle);
+    }
+    return true;
 }
 
 // --- Collider ---
@@ -390,7 +567,16 @@ void RigidBody::SetKinematic(bool value)
     if (world && record) world->ApplyBodySettings(*record, false);
 }
 
-Vector3 RigidBody::velocity() const { return record ? FromBt(record->body->getLinearVelocity()) : Vector3::Zero(); }
+// A dozing kinematic body has not had Bullet work its velocity out: it is worked out here as Bullet
+// would have at the last step.
+Vector3 RigidBody::velocity() const
+{
+    if (!record) return Vector3::Zero();
+    if (!record->dozing) return FromBt(record->body->getLinearVelocity());
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(record->dozeFrom, record->dozeAt, record->dozeStep, linear, angular);
+    return FromBt(linear);
+}
 
 void RigidBody::SetVelocity(const Vector3& value)
 {
@@ -401,7 +587,11 @@ void RigidBody::SetVelocity(const Vector3& value)
 
 Vector3 RigidBody::angularVelocity() const
 {
-    return record ? FromBt(record->body->getAngularVelocity()) : Vector3::Zero();
+    if (!record) return Vector3::Zero();
+    if (!record->dozing) return FromBt(record->body->getAngularVelocity());
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(record->dozeFrom, record->dozeAt, record->dozeStep, linear, angular);
+    return FromBt(angular);
 }
 
 void RigidBody::SetAngularVelocity(const Vector3& value)

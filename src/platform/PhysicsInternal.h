@@ -22,8 +22,7 @@ inline btQuaternion ToBt(const Quaternion& q)
 }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
-// The squares of a triangle mesh's local X-Z plane that its triangles reach (the mesh shape's user
-// pointer). A wheel ray over a kerb or plaza cell that holds nothing under it skips the walk down
+// The squares of a triangle mesh's local X-Z plane that its triangles reach. A wheel ray over a kerb or plaza cell that holds nothing under it skips the walk down
 // the cell's tree.
 struct MeshFootprint {
     float x0 = 0, z0 = 0, square = 1;
@@ -32,6 +31,44 @@ struct MeshFootprint {
     void Build(const std::vector<float>& vertices, const std::vector<int>& indices);
     // Whether anything of the mesh may lie within the local X-Z box lo..hi.
     bool MayHold(const btVector3& lo, const btVector3& hi) const;
+};
+
+// The leaves of a triangle mesh's tree filed by squares of its local X-Z plane. A short ray (a
+// wheel's) looks at the leaves of the one or two squares under it instead of walking down the tree
+// from the top: the walk costs more than the triangles it ends at. The leaves a square hands over
+// are tested as the walk tests them and in the walk's order, and each triangle goes to Bullet's own
+// triangle test, so the ray meets what Bullet's ray test of the mesh meets, to the bit.
+class MeshRayGrid {
+public:
+    // The vertices (x, y, z runs) and indices the shape was built on; they must outlive the grid.
+    void Build(btBvhTriangleMeshShape& shape, const float* vertices, const int* indices, int triangles);
+    // Bullet's rayTestSingle of the mesh on object for the world ray from..to, reporting to result.
+    // False, with nothing done, for a ray that reaches over more squares than a wheel's does.
+    bool RayTest(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& result) const;
+    bool built() const { return bvh != nullptr; }
+
+private:
+    struct Leaf {
+        btVector3 bounds[2];            // the box the walk tests the ray against, worked out once
+        unsigned short min[3], max[3];  // the tree's quantized box
+        int part, triangle;
+    };
+    const btQuantizedBvh* bvh = nullptr;
+    const float* vertices = nullptr;
+    const int* indices = nullptr;
+    btVector3 scaling{1, 1, 1};  // the mesh's, as Bullet applies it to each corner
+    std::vector<Leaf> leaves;    // in the tree's order
+    float x0 = 0, z0 = 0, square = 1;
+    int columns = 0, rows = 0;
+    std::vector<int> firstOf;  // by row, then column: where the square's run in filed starts; one more at the end
+    std::vector<int> filed;    // leaf numbers, rising within each square
+};
+
+// What a triangle mesh shape's user pointer points at.
+struct MeshLookup {
+    MeshFootprint footprint;
+    MeshRayGrid rays;
 };
 
 // A Bullet shape. A mesh shape also holds the arrays it points into; colliders built from the
@@ -119,6 +156,8 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     Vector3 pushedCenter;
 };
 
+constexpr std::uint64_t kNeverBoxed = ~std::uint64_t{0};
+
 struct BodyRecord : PhysicsRecord {
     BodyRecord() : PhysicsRecord(RecordKind::Body) {}
     Handle<RigidBody> rigidBody;
@@ -136,6 +175,12 @@ struct BodyRecord : PhysicsRecord {
     Vector3 centerOfMass;
     Pose written;  // the object's pose as we last left it; anything else is a teleport
     std::uint64_t writtenAt = 0;  // the transform clock when written was last checked
+    // A kinematic body far from every body physics moves dozes through Bullet's steps (see
+    // PhysicsWorld::DozeFarKinematics), with its poses at the last two of them and their length.
+    bool dozing = false;
+    btTransform dozeFrom, dozeAt;
+    float dozeStep = 0;
+    std::uint64_t boxedAt = kNeverBoxed;  // the step count when the world last worked its box out
 };
 
 struct PhysicsWorld::TriggerPair {

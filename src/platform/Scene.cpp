@@ -83,6 +83,7 @@ SceneObject* Scene::CloneInto(const SceneObject& original, SceneObject* parent)
         }
         auto component = cloner(*original.components[i]);
         component->owner = &copy;
+        copy.Forget();
         copy.components.push_back(std::move(component));
         copy.cloners.push_back(cloner);
         Register(*copy.components.back());
@@ -308,8 +309,10 @@ void Scene::RemoveDestroyed()
             for (size_t i = 0; i < list.size(); ++i)
                 if (list[i].get() == c) {
                     Unregister(c);
+                    owner->Forget();
                     owner->cloners.erase(owner->cloners.begin() + static_cast<std::ptrdiff_t>(i));
                     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                    owner->Forget();
                     break;
                 }
         }

@@ -146,17 +146,22 @@ private:
     void ForEachHookList(Fn&& fn)
     {
         ++registryVersion;
+        ++registryRemovals;
         fn(registry), fn(updateList), fn(lateUpdateList), fn(fixedUpdateList), fn(guiList);
     }
     // The registry's components of one type, in registration order, kept until the registry
     // changes: the window's front end looks up the vehicle and the map's markers every frame, and a
-    // type test of every component of a full town costs more than the rest of its frame.
+    // type test of every component of a full town costs more than the rest of its frame. While
+    // components only come (a scene being built, whose OnEnables look things up as they go), the
+    // list takes in the newcomers only.
     struct TypeMatch {
         Component* component;
         void* typed;  // the same component as the looked-up type
     };
     struct TypeMatches {
         std::uint64_t version = ~std::uint64_t{0};
+        std::uint64_t removals = ~std::uint64_t{0};
+        size_t scanned = 0;  // registry entries already looked at
         std::vector<TypeMatch> list;
     };
     template <class T>
@@ -164,11 +169,16 @@ private:
     {
         TypeMatches& m = typeMatches[std::type_index(typeid(T))];
         if (m.version != registryVersion) {
-            m.list.clear();
-            for (Component* c : registry)
-                if (c)
+            if (m.removals != registryRemovals || m.scanned > registry.size()) {
+                m.list.clear();
+                m.scanned = 0;
+            }
+            for (size_t i = m.scanned; i < registry.size(); ++i)
+                if (Component* c = registry[i])
                     if (T* t = dynamic_cast<T*>(c)) m.list.push_back({c, t});
+            m.scanned = registry.size();
             m.version = registryVersion;
+            m.removals = registryRemovals;
         }
         return m.list;
     }
@@ -191,7 +201,8 @@ private:
     // with the registry: a frame walks only what has something to do.
     std::vector<Component*> updateList, lateUpdateList, fixedUpdateList, guiList;
     bool registryHoles = false;
-    std::uint64_t registryVersion = 0;  // moves on every change of the registry
+    std::uint64_t registryVersion = 0;   // moves on every change of the registry
+    std::uint64_t registryRemovals = 0;  // moves on every change but a registration at the end
     mutable std::unordered_map<std::type_index, TypeMatches> typeMatches;
     bool objectsDestroyed = false;
     std::vector<Handle<Component>> pendingStart;

@@ -8,7 +8,24 @@ namespace engine {
 
 SceneObject::SceneObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject()
+{
+    remembering = false;
+    Forget();
+}
+
+void SceneObject::Remember(const std::type_info& type, Component* component, void* typed) const
+{
+    if (!remembering) return;
+    constexpr size_t kMostRemembered = 24;  // an object asked for more types than this starts over
+    for (Lookup& l : lookups)
+        if (l.type == &type || !l.type) {
+            l = {&type, component, typed};
+            return;
+        }
+    if (lookups.size() >= kMostRemembered) lookups.clear();
+    lookups.push_back({&type, component, typed});
+}
 
 std::string SceneObject::Path() const
 {
@@ -81,6 +98,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
 {
     Component& c = *component;
     c.owner = this;
+    Forget();
     components.push_back(std::move(component));
     scene_->Register(c);
     if (activeInHierarchy_ && !scene_->IsBuilding()) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Component.h"
@@ -52,11 +53,26 @@ public:
         return ref;
     }
 
+    // The answer for each type asked is kept until a component comes or goes: game code asks the
+    // bus for its parts every frame, and a type test of each of its components costs more than
+    // the rest of many of those calls. A component marked for removal is looked past, as before.
     template <class T>
     T* GetComponent() const
     {
+        const std::type_info& type = typeid(T);
+        if (remembering)
+            for (Lookup& l : lookups)
+                if (l.type == &type) {
+                    if (!l.component || !l.component->pendingDestroy) return static_cast<T*>(l.typed);
+                    l.type = nullptr;  // that one is going: ask again
+                    break;
+                }
         for (const auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy) {
+                Remember(type, c.get(), t);
+                return t;
+            }
+        Remember(type, nullptr, nullptr);
         return nullptr;
     }
     template <class T>
@@ -95,6 +111,13 @@ private:
     friend class Transform;
     friend class Component;
     void Attach(std::unique_ptr<Component> component);
+    struct Lookup {
+        const std::type_info* type;  // none: a free slot
+        Component* component;
+        void* typed;  // the same component as that type
+    };
+    void Remember(const std::type_info& type, Component* component, void* typed) const;
+    void Forget() const { lookups.clear(); }
     void OnParentChanged();
     void RefreshActive(bool parentActive);
 
@@ -103,6 +126,9 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyed = false;
     bool kept = false;
+    // Declared before components, so that it outlives them: their destructors may still ask.
+    mutable std::vector<Lookup> lookups;
+    bool remembering = true;  // off while the object goes
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<Component> (*)(const Component&)> cloners;
 };

@@ -69,7 +69,14 @@ struct VehicleController::Raycaster : ChassisSkippingRaycaster {
         const btVector3 end = pose.invXform(to);
         lo.setMin(end);
         hi.setMax(end);
-        return static_cast<const MeshFootprint*>(shape->getUserPointer())->MayHold(lo, hi);
+        return static_cast<const MeshLookup*>(shape->getUserPointer())->footprint.MayHold(lo, hi);
+    }
+
+    static const MeshRayGrid* RayGrid(const btCollisionObject* o)
+    {
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE || !shape->getUserPointer()) return nullptr;
+        return &static_cast<const MeshLookup*>(shape->getUserPointer())->rays;
     }
 
     void Gather(const btVector3& lo, const btVector3& hi)
@@ -111,6 +118,7 @@ struct VehicleController::Raycaster : ChassisSkippingRaycaster {
             btVector3 normal;
             if (!btRayAabb(from, to, c.min, c.max, entry, normal)) continue;
             if (!UnderFootprint(c.object, from, to)) continue;
+            if (const MeshRayGrid* grid = RayGrid(c.object); grid && grid->RayTest(*c.object, from, to, ray)) continue;
             btCollisionWorld::rayTestSingle(fromFrame, toFrame, const_cast<btCollisionObject*>(c.object),
                                             c.object->getCollisionShape(), c.object->getWorldTransform(), ray);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Application.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/Vehicle.h"
@@ -63,6 +64,7 @@ void DrivingControls::Update(const engine::VehicleController* vehicle, const std
                              float padSteer, float unscaledDelta)
 {
     const float tilt = vehicle ? engine::Input::acceleration().x * vehicle->tiltSensitivity : 0.0f;
+    touchFirst = engine::Application::platform() == engine::RuntimePlatform::Android;
     Update(vehicle != nullptr && engine::Time::scale > 0, vehicle ? SchemeOf(*vehicle) : SteeringScheme::Buttons, tilt,
            pointers, padSteer, unscaledDelta);
 }
@@ -70,9 +72,10 @@ void DrivingControls::Update(const engine::VehicleController* vehicle, const std
 void DrivingControls::Update(bool driving, SteeringScheme drivenScheme, float tilt,
                              const std::vector<ControlPointer>& pointers, float padSteer, float unscaledDelta)
 {
-    shown = driving;
+    if (!pointers.empty()) touched = true;
+    shown = driving && (touchFirst || touched);
     gas = brake = left = right = handbrake = false;
-    if (!shown) {
+    if (!driving) {
         wheel = 0;
         wheelPointer = -2;
         engine::VehicleInputs::Reset();

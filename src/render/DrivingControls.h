@@ -3,6 +3,10 @@
 // handbrake on the right; on the left the steering buttons (scheme 1), a tilt read-out (scheme 2)
 // or the draggable steering wheel (scheme 3), following the vehicle controller's two switches.
 // What the fingers hold goes into engine::VehicleInputs every frame.
+//
+// On a phone they show from the start. On a desktop, where the keys drive, they stay out of the
+// way until the screen is touched (a finger, or a press of the mouse that no widget takes), and
+// go again when a driving key is pressed.
 #include <string>
 #include <vector>
 
@@ -34,10 +38,11 @@ public:
     // the canvas extent's edges.
     static constexpr engine::Rect kLeftButton{40, 40, 130, 130};
     static constexpr engine::Rect kRightButton{200, 40, 130, 130};
-    // The bottom right corner and the right-hand column above it are the HUD's own buttons.
-    static constexpr engine::Rect kBrake{1040, 30, 100, 120};
-    static constexpr engine::Rect kGas{1160, 125, 95, 175};
-    static constexpr engine::Rect kHandbrake{1040, 165, 100, 70};
+    // The pedals keep low in the corner, under the road ahead; the right-hand column above them
+    // is the HUD's own buttons.
+    static constexpr engine::Rect kBrake{1054, 16, 100, 110};
+    static constexpr engine::Rect kGas{1164, 16, 96, 160};
+    static constexpr engine::Rect kHandbrake{1054, 134, 100, 56};
     static constexpr engine::Vector2 kWheelCenter{190, 180};
     static constexpr float kWheelRadius = 140;
     static constexpr float kWheelLockDeg = 150;  // wheel turn for full lock either way
@@ -65,10 +70,16 @@ public:
     bool Covers(const engine::Vector2& canvas) const;
     void Draw(ImDrawList* list, const CanvasMapping& mapping, const UiRenderer& ui, const std::string& tiltSource) const;
     bool visible() const { return shown; }
+    // Shown from the start, as on a phone (true), or only once the screen is touched.
+    void SetTouchFirst(bool on) { touchFirst = on; }
+    // A driving key went down: on a desktop the controls step aside until the next touch.
+    void OnDrivingKey() { touched = false; }
     float wheelTurn() const { return wheel; }  // -1..1
 
 private:
     bool shown = false;
+    bool touchFirst = false;
+    bool touched = false;
     SteeringScheme scheme = SteeringScheme::Buttons;
     bool gas = false, brake = false, left = false, right = false, handbrake = false;
     float wheel = 0;

@@ -19,6 +19,16 @@ using engine::Vector2;
 
 namespace {
 
+// The keys the vehicle controller drives by: one pressed means the keyboard drives.
+bool IsDrivingKey(Key k)
+{
+    switch (k) {
+    case Key::Up: case Key::Down: case Key::Left: case Key::Right:
+    case Key::W: case Key::A: case Key::S: case Key::D: case Key::Space: return true;
+    default: return false;
+    }
+}
+
 std::optional<Key> KeyOf(SDL_Scancode code)
 {
     switch (code) {
@@ -184,6 +194,7 @@ void InputMapping::HandleKey(const SDL_Event& e)
     const size_t k = static_cast<size_t>(*key);
     const bool down = e.type == SDL_KEYDOWN;
     if (down) wentDown[k] = true;
+    if (down && IsDrivingKey(*key)) controls.OnDrivingKey();
     if (!down && wentDown[k]) {
         releaseLater[k] = true;
         return;

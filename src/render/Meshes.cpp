@@ -93,20 +93,17 @@ MeshData Plane()
     return std::move(b.mesh);
 }
 
-// A disc at height y facing ny (+1 up, -1 down).
+// A disc at height y facing ny (+1 up, -1 down): a fan from one rim vertex, with no centre, so an
+// n-sided disc is n - 2 triangles and n vertices (the software rasteriser pays per triangle).
 void Disc(Builder& b, float y, float ny)
 {
-    const std::uint16_t centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
-    std::uint16_t previous = 0, start = 0;
-    for (int i = 0; i <= b.segments; ++i) {
+    std::vector<std::uint16_t> rim(static_cast<size_t>(b.segments));
+    for (int i = 0; i < b.segments; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / b.segments;
         const float cx = std::cos(a) * 0.5f, cz = std::sin(a) * 0.5f;
-        // The rim closes on its first vertex: a disc's texture has no seam.
-        const std::uint16_t v = i == b.segments ? start : b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
-        if (i > 0) b.Triangle(centre, previous, v);
-        else start = v;
-        previous = v;
+        rim[static_cast<size_t>(i)] = b.Add({cx, y, cz}, {0, ny, 0}, {cx + 0.5f, cz + 0.5f});
     }
+    for (size_t i = 1; i + 1 < rim.size(); ++i) b.Triangle(rim[0], rim[i], rim[i + 1]);
 }
 
 MeshData Cylinder(int detail)

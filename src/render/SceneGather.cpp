@@ -31,12 +31,19 @@ static_assert(kPrimitiveCount + kCapsuleSteps <= kIdsPerDetail && kIdsPerDetail 
 // limbs are a few pixels across, where 24 sides and 8 look alike. The last two steps are at about
 // twelve and five pixels of size on a 720-line picture, where a limb is two pixels wide and one.
 constexpr float kDetailRatio[kMeshDetails - 1] = {0.05f, 0.02f, 0.008f};
+constexpr float kFoggedDetail = 0.5f;
 
-int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const glm::vec3& eye)
+int DetailFor(Primitive primitive, const glm::vec3& size, const glm::vec3& centre, const DetailView& view, bool unlit)
 {
     if (primitive == Primitive::Box || primitive == Primitive::Plane) return 0;
-    const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
-    const float distance = glm::length(centre - eye);
+    // Sides are what a level of detail takes away, and they go round the mesh's Y axis: a tall thin
+    // pole or trunk is as round as it is wide, however long.
+    const float across = std::max(std::abs(size.x), std::abs(size.z));
+    float extent = primitive == Primitive::Sphere ? std::max(across, std::abs(size.y)) : across;
+    const float distance = glm::length(centre - view.eye);
+    // Fog takes an outline's contrast with it, down to what the fog's own colour keeps against the
+    // sky: a fogged shape may go one level coarser, as if it stood twice as far, and no more.
+    if (!unlit) extent *= std::max(FogContrast(distance - 0.5f * extent, view.fogStart, view.fogEnd), kFoggedDetail);
     int detail = 0;
     while (detail < kMeshDetails - 1 && extent < kDetailRatio[detail] * distance) ++detail;
     return detail;
@@ -138,7 +145,7 @@ void SceneGather::AddMesh(const engine::MeshRenderer& mesh, const WorldPlacement
     const glm::mat3 r = glm::mat3_cast(at.rotation);
     const glm::vec3 t = at.position + r * (at.scale * mesh.offset.glm());
     const float aspect = mesh.primitive == Primitive::Capsule ? CapsuleAspect(engine::Vector3(size)) : 2.0f;
-    const int meshId = MeshId(mesh.primitive, aspect, DetailFor(mesh.primitive, size, t, detailEye));
+    const int meshId = MeshId(mesh.primitive, aspect, DetailFor(mesh.primitive, size, t, detailView, mesh.unlit));
     const int texture = TextureId(mesh.texture);
     const bool transparent = mesh.color.a < 0.999f;
     const std::uint32_t keyRest =
@@ -243,7 +250,7 @@ void SceneGather::HandOut(Still& still)
     }
     instances += static_cast<int>(still.fixed.size());
     for (const StillRound& round : still.rounds) {
-        const int meshId = MeshId(round.primitive, round.aspect, DetailFor(round.primitive, round.size, round.centre, detailEye));
+        const int meshId = MeshId(round.primitive, round.aspect, DetailFor(round.primitive, round.size, round.centre, detailView, still.meshes[round.snapshot].unlit));
         Batch& b = batchList[static_cast<size_t>(BatchFor(static_cast<std::uint32_t>(meshId) | round.keyRest))];
         b.instances.push_back(round.instance);
         b.sources.push_back(still.meshes[round.snapshot].mesh);
@@ -490,7 +497,9 @@ void SceneGather::Gather(engine::Scene& scene, float aspect)
         cameraPlacement = anyCameraAt;
     }
     if (camera) {
-        detailEye = cameraPlacement.position;
+        static const engine::Environment kDefaultEnvironment;
+        const engine::Environment& env = environment ? *environment : kDefaultEnvironment;
+        detailView = {cameraPlacement.position, env.fogStart, env.fogEnd};
         view = ViewMatrix(cameraPlacement);
         const float nearClip = std::max(camera->nearClip, 0.01f);
         projection = glm::perspectiveLH_NO(std::clamp(camera->fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad,

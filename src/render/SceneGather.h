@@ -49,6 +49,19 @@ struct LightInstance {
     float cosOuter = -2, cosInner = -1.5f;  // a spot's cone edges; a point light's let every direction through
 };
 
+// How much of a lit thing's contrast the fog leaves at a distance: 1 nearer than its start, 0 past
+// its end, as the lit shader blends.
+inline float FogContrast(float distance, float fogStart, float fogEnd)
+{
+    return 1.0f - glm::clamp((distance - fogStart) / glm::max(fogEnd - fogStart, 0.001f), 0.0f, 1.0f);
+}
+
+// What the levels of detail are chosen for: the eye, and the fog that hides far outlines.
+struct DetailView {
+    glm::vec3 eye{0};
+    float fogStart = 1e30f, fogEnd = 2e30f;
+};
+
 // Mesh ids: the primitives in enum order, then one capsule mesh per quantised aspect; the same
 // again for each coarser level of detail.
 int MeshId(engine::Primitive primitive, float capsuleAspect, int detail = 0);
@@ -200,9 +213,9 @@ private:
         const engine::MeshRenderer* source;
     };
     std::vector<PendingFixed> recordingFixed;
-    // Where the camera stood last frame: the levels of detail are chosen while the walk has not
-    // reached this frame's camera yet, and a frame's lag does not show.
-    glm::vec3 detailEye{0};
+    // Where the camera stood last frame, and the fog it saw: the levels of detail are chosen while
+    // the walk has not reached this frame's camera yet, and a frame's lag does not show.
+    DetailView detailView;
     std::vector<Batch> batchList;
     std::vector<int> batchByKey;  // by key; -1: none yet
     std::vector<LightInstance> lightList;

@@ -392,6 +392,16 @@ float BoundingRadius(const glm::mat4& model)
                             glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
 }
 
+// The mesh a batch casts its shadow with. A shadow-map texel is a pixel of the view about 85 m
+// off, where round things already use the second level; filtered over three texels, a finer
+// outline does not show, and the finest sphere has four times the triangles of the next.
+int ShadowMeshId(int meshId)
+{
+    const engine::Primitive primitive = MeshPrimitive(meshId);
+    if (primitive == engine::Primitive::Box || primitive == engine::Primitive::Plane) return meshId;
+    return MeshId(primitive, MeshCapsuleAspect(meshId), std::max(MeshDetail(meshId), 1));
+}
+
 }  // namespace
 
 void SceneRenderer::SelectLights(const SceneGather& gather, const std::array<glm::vec4, 6>& view)
@@ -461,13 +471,21 @@ void SceneRenderer::BuildLightGrid()
 }
 
 void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                                    const glm::vec3& sunRays, bool shadows)
+                                    const glm::vec3& sunRays, bool shadows, float pixelsPerUnit)
 {
     // Cull per pass on the CPU: software rasterisers pay for every vertex sent, and most of the
     // town is behind the camera or outside the sun's shadow box at any time.
     const auto& batches = gather.batches();
     const auto view = FrustumPlanes(viewProjection);
     const auto sun = FrustumPlanes(light);
+    // The clip w of a point is its depth in front of the camera; a thing's size in pixels is its
+    // size over that depth times pixelsPerUnit.
+    const glm::vec4 depthRow(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]);
+    const float minDiameter = kMinPixels / std::max(pixelsPerUnit, 1e-6f);
+    auto tooSmall = [&](const glm::vec3& c, float r) {
+        const float depth = glm::dot(glm::vec3(depthRow), c) + depthRow.w;
+        return 2 * r < minDiameter * depth;
+    };
     // A caster in the sun's box still casts for nothing when its shadow cannot reach the view: its
     // bounding sphere swept along the sun's rays down to the ground must touch the view's volume.
     // Half the box lies behind or beside the camera.
@@ -487,22 +505,48 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
         const Batch& b = batches[i];
         PassRanges& r = ranges[i];
         r.main = {staged.size(), 0};
-        for (const Instance& inst : b.instances) {
+        byDepth.clear();
+        radii.resize(b.instances.size());
+        for (size_t k = 0; k < b.instances.size(); ++k) {
+            const Instance& inst = b.instances[k];
             const glm::vec3 c(inst.model[3]);
             const float radius = BoundingRadius(inst.model);
-            if (!SphereInside(view, c, radius)) continue;
-            staged.push_back(inst);
+            // A speck for one pass is one for the other: the shadow pass skips it by the sign.
+            radii[k] = tooSmall(c, radius) ? -1.0f : radius;
+            if (radii[k] < 0 || !SphereInside(view, c, radius)) continue;
+            byDepth.push_back({glm::dot(glm::vec3(depthRow), c), static_cast<std::uint32_t>(k)});
         }
+        // Opaque things nearest first, so the rasteriser's depth test turns away the hidden pixels
+        // of what follows before they are shaded; see-through ones farthest first, so each blends
+        // over what lies behind it.
+        // Ties keep the walk's order, so a frame's picture does not depend on the sort.
+        if (b.transparent)
+            std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& c) {
+                return a.first != c.first ? a.first > c.first : a.second < c.second;
+            });
+        else
+            std::sort(byDepth.begin(), byDepth.end());
+        for (const auto& [depth, k] : byDepth) staged.push_back(b.instances[k]);
         r.main.count = staged.size() - r.main.first;
+        r.firstDepth = byDepth.empty() ? 0.0f : b.transparent ? -byDepth.front().first : byDepth.front().first;
         r.shadow = {staged.size(), 0};
+        // A shadow is about as wide as what casts it: a caster too small to see casts one too small to see.
         if (shadows && b.castShadows && !b.transparent)
-            for (const Instance& inst : b.instances) {
+            for (size_t k = 0; k < b.instances.size(); ++k) {
+                const Instance& inst = b.instances[k];
                 const glm::vec3 c(inst.model[3]);
-                const float radius = BoundingRadius(inst.model);
-                if (SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
+                const float radius = radii[k];
+                if (radius >= 0 && SphereInside(sun, c, radius) && shadowReachesView(c, radius)) staged.push_back(inst);
             }
         r.shadow.count = staged.size() - r.shadow.first;
     }
+    // Batches too go nearest first (see-through ones farthest first): the bus in front of the camera
+    // is spread over many batches, and whatever batch holds the wall behind it should come after.
+    drawOrder.resize(batches.size());
+    for (size_t i = 0; i < batches.size(); ++i) drawOrder[i] = static_cast<std::uint32_t>(i);
+    std::sort(drawOrder.begin(), drawOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return ranges[a].firstDepth != ranges[b].firstDepth ? ranges[a].firstDepth < ranges[b].firstDepth : a < b;
+    });
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     if (staged.size() > instanceCapacity) instanceCapacity = std::max(staged.size(), instanceCapacity * 2);
     // Orphan last frame's storage so the driver need not wait for draws still reading it.
@@ -533,13 +577,13 @@ void SceneRenderer::DrawBatches(const SceneGather& gather, const LitProgram* con
     // Planes (the ground) go last: the roads and pavements drawn over them are then already in the
     // depth buffer, and the ground's hidden pixels are never shaded.
     for (int planesPass = 0; planesPass < 2; ++planesPass)
-    for (size_t i = 0; i < batches.size(); ++i) {
+    for (const std::uint32_t i : drawOrder) {
         const Batch& b = batches[i];
         if ((MeshPrimitive(b.mesh) == engine::Primitive::Plane) != (planesPass == 1)) continue;
         const Range& range = shadowPass ? ranges[i].shadow : ranges[i].main;
         if (range.count == 0 || b.transparent != transparent) continue;
         if (shadowPass && !b.castShadows) continue;
-        Mesh& mesh = MeshFor(b.mesh);
+        Mesh& mesh = MeshFor(shadowPass ? ShadowMeshId(b.mesh) : b.mesh);
         glBindVertexArray(mesh.vao);
         BindInstances(range.first);
         if (!shadowPass) {
@@ -603,7 +647,8 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     const glm::mat4 light = LightMatrix(gather, -sunDirection);
     // At night the sun is the moon: its shadows would barely show, and dropping them pays for the lamps.
     const bool shadows = env.shadows && !engine::IsNight(env);
-    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows);
+    UploadInstances(gather, gather.projection * gather.view, light, -sunDirection, shadows,
+                    0.5f * static_cast<float>(height) * gather.projection[1][1]);
     stats.uploadBytes += static_cast<long long>(staged.size() * sizeof(Instance));
 
     GLint previousFbo = 0;

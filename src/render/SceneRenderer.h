@@ -8,7 +8,9 @@
 // is flat): each cell lists up to kLightsPerCell of them, and a pixel loops over its cell's list
 // only, so the cost follows the lamps that reach it, not the lamps in view.
 #include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -51,6 +53,10 @@ public:
     static constexpr int kLightsPerCell = 4;
     static constexpr int kLightGridCells = 128;  // a side
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
+    // Below this size on screen (a bounding sphere's diameter, in pixels) a thing is not drawn: a
+    // software rasteriser pays the full vertex work of a mesh that then covers a pixel or none, and
+    // such specks only twinkle as the camera moves.
+    static constexpr float kMinPixels = 1.5f;
 
 private:
     struct LitProgram {
@@ -66,9 +72,10 @@ private:
     };
     Mesh& MeshFor(int id);
     GLuint TextureFor(int id);
-    // sunRays: the direction sunlight travels (unit).
+    // sunRays: the direction sunlight travels (unit); pixelsPerUnit: pixels a unit of size covers one
+    // unit in front of the camera.
     void UploadInstances(const SceneGather& gather, const glm::mat4& viewProjection, const glm::mat4& light,
-                         const glm::vec3& sunRays, bool shadows);
+                         const glm::vec3& sunRays, bool shadows, float pixelsPerUnit);
     void BindInstances(size_t firstInstance);
     // programs: the lit pair (plain, textured) for the main passes; null for the shadow pass.
     void DrawBatches(const SceneGather& gather, const LitProgram* const* programs, bool transparent, DrawStats& stats);
@@ -94,9 +101,13 @@ private:
     };
     struct PassRanges {
         Range main, shadow;  // each batch's instances that survive culling, per pass
+        float firstDepth = 0;  // of the first instance drawn, negated for see-through batches
     };
     std::vector<PassRanges> ranges;
+    std::vector<std::uint32_t> drawOrder;  // batch indices, by the depth of their first instance
     std::vector<Instance> staged;
+    std::vector<std::pair<float, std::uint32_t>> byDepth;  // a batch's instances in view: depth, index
+    std::vector<float> radii;  // a batch's bounding radii; negative: too small to draw
     std::vector<Mesh> meshes;
     std::vector<GLuint> textures;
     WorldText worldText;

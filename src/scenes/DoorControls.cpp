@@ -3,6 +3,7 @@
 #include "gameplay/BusDoors.h"
 #include "platform/Scene.h"
 #include "platform/SceneObject.h"
+#include "scenes/DriveAssists.h"
 #include "scenes/UiBuilder.h"
 #include "ui/DoorControlSetting.h"
 
@@ -23,8 +24,8 @@ void BuildDoorControl(engine::Scene& scene, SceneObject& controls)
 {
     if (!DoorControlSetting::IsOn()) return;
     for (BusDoors* doors : scene.FindAll<BusDoors>(true)) doors->playerControl = true;
-    // Under Horn and Lamps, with the bus's other controls; the left side holds the tutorial.
-    BindKey(MakeButton(controls, "DoorButton", "Doors", {-270, -364}, {165, 56}, palette::kGood, &BusDoors::TogglePlayer,
-                       kTopRight),
+    // With the bus's other controls, outside the right-hand pair beside the speedometer.
+    BindKey(MakeButton(controls, "DoorButton", "Doors", {drive_layout::kFlankX + 125, drive_layout::kFlankLowerY},
+                       {100, 120}, drive_layout::Translucent(palette::kGood), &BusDoors::TogglePlayer, kBottom),
             engine::Key::O);
 }

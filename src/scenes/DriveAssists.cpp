@@ -12,6 +12,7 @@
 #include "scenes/UiBuilder.h"
 
 using namespace ui_build;
+using namespace drive_layout;
 
 namespace {
 
@@ -23,20 +24,21 @@ engine::Image& Lamp(SceneObject& parent, std::string name, Vector2 at, engine::I
 void BuildDashboard(engine::Scene& scene, SceneObject& controls)
 {
     // Where the speedometer stands in the other views (it is hidden in this one), low on the
-    // screen: the road ahead and the stop coming up show through the windscreen above it.
-    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 16}, {520, 120}, kBottom);
-    MakeImage(dash, "Panel", {0, 0}, {520, 120}, Color::Hex(0x15191e, 0.9f), kCenter,
+    // screen and no wider than it, between the bus's own buttons: the road ahead and the stop
+    // coming up show through the windscreen above it.
+    SceneObject& dash = MakeRect(controls, "Dashboard", {0, 16}, {320, 120}, kBottom);
+    MakeImage(dash, "Panel", {0, 0}, {320, 120}, Color::Hex(0x15191e, 0.85f), kCenter,
               engine::Image::Shape::RoundedRectangle);
     auto& board = dash.AddComponent<Dashboard>();
-    board.speed = &MakeText(dash, "Speed", "0 km/h", {0, 14}, {240, 60}, 44, palette::kText);
+    board.speed = &MakeText(dash, "Speed", "0 km/h", {0, 14}, {200, 60}, 40, palette::kText);
     board.speed->bold = true;
-    board.gear = &MakeText(dash, "Gear", "N", {0, -34}, {120, 34}, 26, palette::kMuted);
-    board.leftLamp = &Lamp(dash, "IndicatorLeftLamp", {-200, 20});
-    board.rightLamp = &Lamp(dash, "IndicatorRightLamp", {200, 20});
-    board.doorLamp = &Lamp(dash, "DoorLamp", {-200, -30}, engine::Image::Shape::RoundedRectangle);
-    MakeText(dash, "DoorLabel", "DOOR", {-150, -30}, {80, 30}, 18, palette::kMuted);
-    board.headLamp = &Lamp(dash, "HeadlightLamp", {200, -30}, engine::Image::Shape::RoundedRectangle);
-    MakeText(dash, "LightLabel", "LIGHTS", {142, -30}, {90, 30}, 18, palette::kMuted);
+    board.gear = &MakeText(dash, "Gear", "N", {0, -34}, {70, 34}, 26, palette::kMuted);
+    board.leftLamp = &Lamp(dash, "IndicatorLeftLamp", {-128, 20});
+    board.rightLamp = &Lamp(dash, "IndicatorRightLamp", {128, 20});
+    board.doorLamp = &Lamp(dash, "DoorLamp", {-128, -30}, engine::Image::Shape::RoundedRectangle);
+    MakeText(dash, "DoorLabel", "DOOR", {-78, -30}, {60, 30}, 16, palette::kMuted);
+    board.headLamp = &Lamp(dash, "HeadlightLamp", {128, -30}, engine::Image::Shape::RoundedRectangle);
+    MakeText(dash, "LightLabel", "LIGHTS", {76, -30}, {70, 30}, 16, palette::kMuted);
     dash.SetActive(false);
     if (engine::SceneObject* cam = scene.Find("Main Camera"))
         if (auto* views = cam->GetComponent<CameraViews>()) {
@@ -50,8 +52,8 @@ void BuildDashboard(engine::Scene& scene, SceneObject& controls)
 
 void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
 {
-    MakeButton(controls, "RecoverButton", "R", {-170, -310}, {90, 90}, palette::kDanger, &BusRecovery::RecoverPlayer,
-               kTopRight);
+    MakeButton(controls, "RecoverButton", "R", EdgeSlot(4), kEdgeButton, Translucent(palette::kDanger),
+               &BusRecovery::RecoverPlayer, kTopRight);
     engine::Text& notice = MakeText(controls, "RecoverNotice", "", {0, -150}, {700, 50}, 30, palette::kPrimary, kTop);
     notice.bold = true;
     notice.object().SetActive(false);
@@ -65,20 +67,20 @@ void BuildDriveAssists(engine::Scene& scene, SceneObject& controls)
 
     engine::Handle<CameraViews> views;
     if (engine::SceneObject* cam = scene.Find("Main Camera")) views = cam->GetComponent<CameraViews>();
-    MakeButton(controls, "ViewButton", "V", {-170, -210}, {90, 90}, palette::kSecondary,
+    MakeButton(controls, "ViewButton", "V", EdgeSlot(2), kEdgeButton, Translucent(palette::kSecondary),
                [views] {
                    if (CameraViews* v = views.Get()) v->NextView();
                },
                kTopRight);
-    // The bus's own controls, under the minimap beside the view buttons: the left side belongs to
-    // the bars and, in level 1, to the tutorial's instructions.
-    MakeButton(controls, "IndicatorLeftButton", "<", {-355, -240}, {80, 56}, palette::kPrimary,
-               &BusLights::ToggleLeftPlayer, kTopRight);
-    MakeButton(controls, "IndicatorRightButton", ">", {-270, -240}, {80, 56}, palette::kPrimary,
-               &BusLights::ToggleRightPlayer, kTopRight);
-    MakeButton(controls, "HornButton", "Horn", {-355, -302}, {80, 56}, palette::kSecondary, &BusLights::HonkPlayer,
-               kTopRight);
-    MakeButton(controls, "LightsButton", "Lamps", {-270, -302}, {80, 56}, palette::kSecondary,
-               &BusLights::ToggleHeadlightsPlayer, kTopRight);
+    // The bus's own controls flank the speedometer (the dashboard in the driver's view), under
+    // the road ahead: each indicator beside its lamp, the horn and the lamps under them.
+    MakeButton(controls, "IndicatorLeftButton", "<", {-kFlankX, kFlankUpperY}, kFlankButton,
+               Translucent(palette::kPrimary), &BusLights::ToggleLeftPlayer, kBottom);
+    MakeButton(controls, "IndicatorRightButton", ">", {kFlankX, kFlankUpperY}, kFlankButton,
+               Translucent(palette::kPrimary), &BusLights::ToggleRightPlayer, kBottom);
+    MakeButton(controls, "HornButton", "Horn", {-kFlankX, kFlankLowerY}, kFlankButton, Translucent(palette::kSecondary),
+               &BusLights::HonkPlayer, kBottom);
+    MakeButton(controls, "LightsButton", "Lamps", {kFlankX, kFlankLowerY}, kFlankButton,
+               Translucent(palette::kSecondary), &BusLights::ToggleHeadlightsPlayer, kBottom);
     BuildDashboard(scene, controls);
 }

@@ -81,13 +81,16 @@ void BuildDriveControls(engine::Scene& scene, GameController& controller, Smooth
     auto& mobile = controls.AddComponent<MobileControls>();
     mobile.controlButtonSprites = {"buttons", "tilt", "wheel"};
     engine::Button& scheme =
-        MakeButton(controls, "ControlsButton", "", {-70, -110}, {90, 90}, palette::kSecondary,
+        MakeButton(controls, "ControlsButton", "", drive_layout::EdgeSlot(0), drive_layout::kEdgeButton,
+                   drive_layout::Translucent(palette::kSecondary),
                    engine::Listener(mobile, &MobileControls::OnControlsButton), kTopRight, "buttons");
     mobile.controlbuttonImage = scheme.object().GetComponent<engine::Image>();
-    BindKey(MakeButton(controls, "CameraButton", "", {-70, -210}, {90, 90}, palette::kSecondary,
+    BindKey(MakeButton(controls, "CameraButton", "", drive_layout::EdgeSlot(1), drive_layout::kEdgeButton,
+                       drive_layout::Translucent(palette::kSecondary),
                        engine::Listener(camera, &SmoothFollowCamera::ChangeCameraView), kTopRight, "camera"),
             engine::Key::C);
-    MakeButton(controls, "ChangeCarButton", "", {-70, -310}, {90, 90}, palette::kSecondary,
+    MakeButton(controls, "ChangeCarButton", "", drive_layout::EdgeSlot(3), drive_layout::kEdgeButton,
+               drive_layout::Translucent(palette::kSecondary),
                engine::Listener(controller, &GameController::ChangeCar), kTopRight, "bus");
     BuildDriveAssists(scene, controls);
     BuildDoorControl(scene, controls);

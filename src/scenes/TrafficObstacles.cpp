@@ -23,6 +23,7 @@ constexpr float kEndTaper = 6;          // m at either end of a lane over which 
 constexpr float kSteered = 0.02f;       // metres off the lane centre that count as steering round
 constexpr float kJoinStretches = 14;    // metres: stretches closer than this are driven as one
 constexpr float kOncomingStopRoom = 20; // m beyond an oncoming driver's braking distance kept clear
+constexpr float kYieldBrake = 0.8f;     // of a driver's comfortable braking: harder than that, it goes on
 constexpr float kSignalAhead = 40;      // m before a turn the indicator goes on
 constexpr float kTurnSignalDeg = 30;
 constexpr float kBlinkHz = 1.5f;
@@ -230,13 +231,27 @@ bool TrafficSim::PlanDetour(int i, float& desired, float& a, float& roomOut)
                 const bool intoJunction = links[static_cast<size_t>(v.link)].connector || v.committed;
                 // Already in it (it began at a spawn), or in (or committed to) the junction with no
                 // room to wait after it: on through, as the clear way it was let in on.
-                if (start < -0.5f || (intoJunction && !roomBefore) || OncomingClear(i, lane, st.overFrom, st.overTo)) {
+                bool onlyOncoming = false;
+                if (start < -0.5f || (intoJunction && !roomBefore) || OncomingClear(i, lane, st.overFrom, st.overTo, &onlyOncoming)) {
                     v.detourLink = lane;
                     v.detourStretch = static_cast<int>(k);
+                    v.awaitsLink = v.awaitsStretch = -1;
+                    v.awaitedFor = 0;
                     return false;
                 }
                 const bool atLine = hop == 2 && !roomBefore;
                 const float stop = atLine ? links[static_cast<size_t>(v.link)].length - v.s - half : start;
+                // Waiting at the front for a stream the other way that never thins: after a while
+                // that stream lets it through (GiveWayRoundCones).
+                if (onlyOncoming && stop < 3 && v.speed < 0.5f) {
+                    if (v.awaitsLink != lane || v.awaitsStretch != static_cast<int>(k)) v.awaitedFor = 0;
+                    v.awaitsLink = lane;
+                    v.awaitsStretch = static_cast<int>(k);
+                    v.awaitedFor += stepDt;
+                } else if (!onlyOncoming) {
+                    v.awaitsLink = v.awaitsStretch = -1;
+                    v.awaitedFor = 0;
+                }
                 IdmParams line = v.idm;
                 line.minGap = kStopLineGap;
                 a = std::min(a, IdmAcceleration(line, v.speed, desired, std::max(stop, 0.0f), 0));
@@ -250,7 +265,30 @@ bool TrafficSim::PlanDetour(int i, float& desired, float& a, float& roomOut)
     return false;
 }
 
-bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
+void TrafficSim::GiveWayRoundCones(int i, float& gap, float& leaderSpeed)
+{
+    TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
+    const auto& links = net.links();
+    const TrafficLink& link = links[static_cast<size_t>(v.link)];
+    if (link.opposite < 0) return;
+    const float half = v.length * 0.5f;
+    for (int k : patient) {
+        const TrafficVehicle& w = vehicles_[static_cast<size_t>(k)];
+        if (w.awaitsLink != link.opposite) continue;
+        const Stretch& st = DetourOf(w.awaitsLink, w.kind)->stretches[static_cast<size_t>(w.awaitsStretch)];
+        // Where the stretch begins in this lane's distances; short of it, with room to stop.
+        const float there = links[static_cast<size_t>(w.awaitsLink)].length - st.overTo;
+        const float room = there - v.s - half - kStopLineGap;
+        if (room < -0.5f || room < v.speed * v.speed / (2 * kYieldBrake * v.idm.comfortDecel)) continue;
+        v.yielding = true;
+        if (room < gap) {
+            gap = std::max(0.0f, room);
+            leaderSpeed = 0;
+        }
+    }
+}
+
+bool TrafficSim::OncomingClear(int i, int lane, float from, float to, bool* onlyOncoming) const
 {
     const TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
     const auto& links = net.links();
@@ -269,28 +307,15 @@ bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
     for (const TrafficVehicle& o : vehicles_)
         if (&o != &v && o.link == lane && o.speed < 1.0f && o.s - o.length * 0.5f > front - 0.5f && o.s - o.length * 0.5f < backIn)
             return false;
-    if (l.opposite >= 0) {
-        const TrafficLink& opp = links[static_cast<size_t>(l.opposite)];
-        // The stretch in the oncoming lane's own distances.
-        const float near = opp.length - to, far = opp.length - from;
-        for (size_t k = 0; k < vehicles_.size(); ++k) {
-            if (static_cast<int>(k) == i) continue;
-            const TrafficVehicle& o = vehicles_[k];
-            if (o.detourLink == l.opposite) return false;  // round cones of its own, into ours
-            float s = 0;
-            if (o.link == l.opposite) s = o.s;
-            else if (links[static_cast<size_t>(o.link)].connector && links[static_cast<size_t>(o.link)].target == l.opposite)
-                s = o.s - links[static_cast<size_t>(o.link)].length;
-            else
-                continue;
-            if (s - o.length * 0.5f > far + 1) continue;  // gone by
-            // Near enough that it could not stop short of the stretch once it sees us in it.
-            const float stop = o.speed * o.speed / (2 * o.idm.comfortDecel) + kOncomingStopRoom;
-            if (s + o.length * 0.5f > near - stop) return false;
-        }
+    // Too little lane left after it to be back in short of a stop line: only on a green that
+    // lasts until it is over the line, or a red ahead would leave it standing out there.
+    if (to + v.length + 2 > l.length && l.approach >= 0) {
+        const float over = (l.length - front) / kWeaveSpeed + 2;
+        if (Light(l.approach) != LightColor::Green || net.UntilChange(l.approach, time_) < over) return false;
     }
     // A bus behind (queued, or pulling out to pass this queue) is not in the way ahead.
-    if (bus.present && Vector3::Dot(Flat(bus.position - v.position), v.forward) > 0) {
+    auto busInTheWay = [&] {
+        if (!bus.present || Vector3::Dot(Flat(bus.position - v.position), v.forward) <= 0) return false;
         const float reach = to + 30 + bus.velocity.Magnitude() * through;
         const float hx = bus.halfWidth + 1.0f, hz = bus.halfLength + 1.0f;
         const Vector3 right{bus.forward.z, 0, -bus.forward.x};
@@ -301,11 +326,76 @@ bool TrafficSim::OncomingClear(int i, int lane, float from, float to) const
             const Vector3 p = net.Sample(lane, s, &dir, &hint);
             for (float side : {net.shape().laneSpacing * 0.5f, net.shape().laneSpacing}) {
                 const Vector3 rel = Flat(p + LeftOf(dir) * side - bus.position);
-                if (std::abs(Vector3::Dot(rel, bus.forward)) < hz && std::abs(Vector3::Dot(rel, right)) < hx) return false;
+                if (std::abs(Vector3::Dot(rel, bus.forward)) < hz && std::abs(Vector3::Dot(rel, right)) < hx) return true;
             }
         }
+        return false;
+    };
+    bool oncoming = false;
+    if (l.opposite >= 0) {
+        const TrafficLink& opp = links[static_cast<size_t>(l.opposite)];
+        // The stretch in the oncoming lane's own distances.
+        const float near = opp.length - to, far = opp.length - from;
+        for (size_t k = 0; k < vehicles_.size(); ++k) {
+            if (static_cast<int>(k) == i) continue;
+            const TrafficVehicle& o = vehicles_[k];
+            if (o.detourLink == l.opposite) {  // round cones of its own, into ours
+                oncoming = true;
+                continue;
+            }
+            float s = 0;
+            if (o.link == l.opposite) s = o.s;
+            else if (links[static_cast<size_t>(o.link)].connector && links[static_cast<size_t>(o.link)].target == l.opposite)
+                s = o.s - links[static_cast<size_t>(o.link)].length;
+            else
+                continue;
+            if (s - o.length * 0.5f > far + 1) continue;  // gone by
+            if (o.yielding && s + o.length * 0.5f < near) continue;  // stopping short to let us by
+            // Near enough that it could not stop short of the stretch once it sees us in it.
+            const float stop = o.speed * o.speed / (2 * o.idm.comfortDecel) + kOncomingStopRoom;
+            if (s + o.length * 0.5f > near - stop) oncoming = true;
+        }
     }
-    return true;
+    if (oncoming) {
+        if (onlyOncoming) *onlyOncoming = !busInTheWay();
+        return false;
+    }
+    return !busInTheWay();
+}
+
+float TrafficSim::OncomingArrival(const std::vector<Vector3>& lane, const std::vector<float>& along, float from, float to,
+                                  float range) const
+{
+    if (lane.size() < 2 || along.size() != lane.size()) return kNothingAhead;
+    const size_t first = static_cast<size_t>(std::lower_bound(along.begin(), along.end(), from - 10) - along.begin());
+    const size_t last = static_cast<size_t>(std::upper_bound(along.begin(), along.end(), to + range) - along.begin());
+    if (first >= last) return kNothingAhead;
+    const Vector3 middle = lane[(first + last - 1) / 2];
+    const float reach = 0.5f * (along[last - 1] - along[first]) + 15;
+    const float spacing = net.shape().laneSpacing;
+    float soonest = kNothingAhead;
+    for (const TrafficVehicle& v : vehicles_) {
+        if (Flat(v.position - middle).SqrMagnitude() > reach * reach) continue;
+        size_t k = first;
+        float best = 1e18f;
+        for (size_t m = first; m < last; ++m) {
+            const float d = Flat(lane[m] - v.position).SqrMagnitude();
+            if (d < best) best = d, k = m;
+        }
+        const Vector3 dir = Flat(lane[std::min(k + 1, lane.size() - 1)] - lane[k == 0 ? 0 : k - 1]).Normalized();
+        const float left = Vector3::Dot(Flat(v.position - lane[k]), LeftOf(dir));
+        // In the oncoming lane, and not going our way (one round the same cones is followed).
+        if (left < spacing * 0.5f - v.width * 0.5f - 0.5f || left > spacing * 1.5f + 1) continue;
+        const float heading = Vector3::Dot(v.forward, dir);
+        if (heading > 0.5f) continue;
+        const float at = along[k] + Vector3::Dot(Flat(v.position - lane[k]), dir), half = v.length * 0.5f;
+        if (at + half < from) continue;  // gone by
+        if (at - half <= to) return 0;   // in the way now
+        const float closing = -heading * v.speed;
+        if (closing < 0.3f) continue;    // standing beyond it, or going across
+        soonest = std::min(soonest, (at - half - to) / closing);
+    }
+    return soonest;
 }
 
 // --- Hits and signals ---

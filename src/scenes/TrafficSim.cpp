@@ -95,7 +95,9 @@ int TrafficSim::Add(TrafficKind kind, int link, float s, float speed)
     rank.resize(vehicles_.size());
     accel.resize(vehicles_.size());
     room.resize(vehicles_.size());
+    waitChange.resize(vehicles_.size());
     outOfLane.reserve(vehicles_.size());
+    patient.reserve(vehicles_.size());
     return static_cast<int>(vehicles_.size()) - 1;
 }
 
@@ -233,6 +235,9 @@ void TrafficSim::Step(float dt)
     for (size_t i = 0; i < vehicles_.size(); ++i)
         if ((vehicles_[i].passing && vehicles_[i].passSide > 0) || vehicles_[i].detourLink >= 0)
             outOfLane.push_back(static_cast<int>(i));
+    patient.clear();
+    for (size_t i = 0; i < vehicles_.size(); ++i)
+        if (vehicles_[i].awaitsLink >= 0 && vehicles_[i].awaitedFor > kDetourPatience) patient.push_back(static_cast<int>(i));
     // Everybody plans from where everybody stood, then everybody moves: the order in which
     // vehicles are visited changes nothing but who is granted a junction first.
     for (size_t i = 0; i < vehicles_.size(); ++i) accel[i] = Plan(static_cast<int>(i), room[i]);
@@ -321,6 +326,12 @@ float TrafficSim::Plan(int i, float& roomOut)
                 }
             }
         }
+    v.yielding = false;
+    if (!patient.empty() && !link.connector && v.awaitsLink < 0) {
+        float g = gap, speed = leaderSpeed;
+        GiveWayRoundCones(i, g, speed);
+        consider(g, speed);
+    }
     float busSpeed = 0;
     const float busGap = BusAhead(v, kBusRange, busSpeed);
     const bool heldByBus = busGap < gap;
@@ -329,6 +340,7 @@ float TrafficSim::Plan(int i, float& roomOut)
     // standing still.
     consider(busGap, busSpeed);
     roomOut = gap == kNothingAhead ? kNothingAhead : gap - v.idm.minGap;
+    waitChange[static_cast<size_t>(i)] = kWaitKeep;
 
     // Desired speed: the driver's own, this link's curves, and slowing in time for the next one.
     float desired = std::min(v.idm.desiredSpeed, link.speedLimit);
@@ -347,19 +359,22 @@ float TrafficSim::Plan(int i, float& roomOut)
         const float brake = v.speed * v.speed / (2 * v.idm.comfortDecel);
         if (toLine < std::max(30.0f, brake + 12)) {
             const Entry entry = MayEnter(i, v.nextLink, toLine);
+
             if (entry == Entry::Go) {
-                v.waitingFor = 0;
+                waitChange[static_cast<size_t>(i)] = kWaitReset;
                 if (toLine < brake + 5 && v.hazardFor <= 0 && !heldForCones) v.committed = true;
             } else {
                 IdmParams line = v.idm;
                 line.minGap = kStopLineGap;
                 a = std::min(a, IdmAcceleration(line, v.speed, desired, std::max(toLine, 0.0f), 0));
                 roomOut = std::min(roomOut, std::max(0.0f, toLine));
-                // Only a wait for another vehicle earns a turn; a red light is everybody's wait.
+                // Only a wait for another vehicle earns a turn. A red light is everybody's wait and
+                // neither earns nor loses one: a driver kept waiting through a green by the stream
+                // the other way goes first at the next, not level with each newcomer again.
                 if (entry == Entry::GiveWay && v.speed < 0.5f && toLine < 6)
-                    v.waitingFor += stepDt;
-                else
-                    v.waitingFor = 0;
+                    waitChange[static_cast<size_t>(i)] = kWaitEarn;
+                else if (entry != Entry::Light)
+                    waitChange[static_cast<size_t>(i)] = kWaitReset;
             }
         }
     }
@@ -389,6 +404,10 @@ void TrafficSim::Move(int i, float dt, float a, float roomAhead)
 {
     TrafficVehicle& v = vehicles_[static_cast<size_t>(i)];
     const auto& links = net.links();
+    // The waits change only now, when everybody has compared theirs with the same figures: one
+    // that grew during the planning would make two drivers each give way to the other.
+    if (waitChange[static_cast<size_t>(i)] == kWaitEarn) v.waitingFor += dt;
+    else if (waitChange[static_cast<size_t>(i)] == kWaitReset) v.waitingFor = 0;
     v.accel = a;
     v.speed = std::max(0.0f, v.speed + a * dt);
     float ds = v.speed * dt;
@@ -492,8 +511,11 @@ TrafficSim::Entry TrafficSim::MayEnter(int i, int connector, float toLine)
             if (held != connector && j.Conflict(c.local, links[static_cast<size_t>(held)].local)) return Entry::GiveWay;
             continue;
         }
-        // Whoever has waited longer at this junction for a conflicting way goes first.
+        // Whoever has waited longer at this junction for a conflicting way goes first, once its
+        // own light lets it.
+        const int theirs = links[static_cast<size_t>(o.link)].approach;
         if (o.waitingFor > 0 && !o.committed && o.nextLink >= 0 && !links[static_cast<size_t>(o.link)].connector &&
+            (theirs < 0 || Light(theirs) == LightColor::Green) &&
             links[static_cast<size_t>(o.nextLink)].junction == c.junction && o.nextLink != connector &&
             j.Conflict(c.local, links[static_cast<size_t>(o.nextLink)].local) &&
             (o.waitingFor > v.waitingFor || (o.waitingFor == v.waitingFor && static_cast<int>(k) < i)))

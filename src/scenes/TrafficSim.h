@@ -15,7 +15,8 @@
 // the middle of the road is squeezed past on the kerb side where it leaves room; otherwise it waits.
 // Cones standing in a lane (SetObstacles) are steered round the same way: drivers slow to a
 // weave, and where the way round swings into the oncoming lane they take it only with that lane
-// clear, else they wait short of the first cone.
+// clear, else they wait short of the first cone; one kept waiting there a while by a stream that
+// never thins is let through, the oncoming traffic stopping short of the stretch for it.
 //
 // A vehicle the bus runs into (Hit) stops with its hazard lights on, stands a few seconds and
 // drives on. Walkers ask CrossingBlocked before stepping onto a zebra: a vehicle on the stripes,
@@ -75,6 +76,11 @@ struct TrafficVehicle {
     float passSide = 0;  // the offset the pass swings to: the oncoming lane, or (< 0) the kerb side
     // Round cones through the oncoming lane: the lane and stretch it is committed to, or -1.
     int detourLink = -1, detourStretch = -1;
+    // Waiting short of such a stretch for the oncoming lane alone: which one, and for how long
+    // at a standstill. After a while the oncoming traffic gives way to it (yielding, while it does).
+    int awaitsLink = -1, awaitsStretch = -1;
+    float awaitedFor = 0;
+    bool yielding = false;
     float hazardFor = 0;  // seconds still to stand after the bus hit it; hazard lights while > 0
     float accel = 0;      // m/s^2 of the last step: brake lights
     engine::Vector3 position;
@@ -157,12 +163,22 @@ public:
     PathAhead Ahead(const std::vector<engine::Vector3>& path, const std::vector<float>& along, size_t from,
                     const RoadUser& driver, float range) const;
 
+    // For a driver about to pull out over the centre line: lane is its own lane's centre (in its
+    // direction of travel, with distances along it) and [from, to] the part of it alongside which
+    // it will be in the oncoming lane. Seconds before the first vehicle coming the other way has
+    // its front at to; 0 with one in the stretch already; kNothingAhead when nobody comes within
+    // range metres beyond it.
+    float OncomingArrival(const std::vector<engine::Vector3>& lane, const std::vector<float>& along, float from, float to,
+                          float range) const;
+
     static IdmParams ParamsFor(TrafficKind kind);
     // Length, width and height of v's kind.
     static void SizeFor(TrafficVehicle& v);
     static constexpr float kHitStandSeconds = 6;
     static constexpr float kMaxBrake = 9.0f;     // m/s^2 the model may ask for at worst
     static constexpr float kStopLineGap = 1.0f;  // a stopped vehicle's front short of its line
+    // Seconds a driver waits at the front, short of cones, before the oncoming lane gives way to it.
+    static constexpr float kDetourPatience = 8;
 
 private:
     // Where a vehicle of one kind leaves its lane's centre line for cones, and by how much.
@@ -205,7 +221,10 @@ private:
     bool PlanDetour(int i, float& desired, float& a, float& roomOut);
     // Nobody in the oncoming lane, nor the bus, over [from, to] of a lane vehicle i drives next,
     // nor near enough beyond it to be there before i is through.
-    bool OncomingClear(int i, int lane, float from, float to) const;
+    // onlyOncoming: set when the one thing in the way is traffic in the oncoming lane.
+    bool OncomingClear(int i, int lane, float from, float to, bool* onlyOncoming = nullptr) const;
+    // Where vehicle i, in the oncoming lane of a patient driver's stretch, stops to let it through.
+    void GiveWayRoundCones(int i, float& gap, float& leaderSpeed);
     void UpdateBusJunction();
     void CountRedLights();
 
@@ -226,7 +245,11 @@ private:
     std::vector<int> rank;         // place of each vehicle in order
     std::vector<int> firstOnLink;  // place in order of the rearmost vehicle per link, or -1
     std::vector<float> accel, room;
+    // What this step does to each vehicle's waitingFor, applied when it moves.
+    enum WaitChange : std::uint8_t { kWaitKeep, kWaitEarn, kWaitReset };
+    std::vector<WaitChange> waitChange;
     std::vector<int> outOfLane;    // vehicles passing the bus or committed round cones, this step
+    std::vector<int> patient;      // vehicles the oncoming lane gives way to round cones, this step
     std::vector<Detour> detours;
     std::vector<int> detourAt;     // per link and kind, index into detours or -1 (empty: none)
     RoadUser bus;

@@ -319,8 +319,11 @@ LoopPose Sample(const WalkLoop& loop, float s, int& segment)
 {
     const int n = static_cast<int>(loop.points.size());
     if (n == 0) return {};
-    s = std::fmod(s, loop.length);
-    if (s < 0) s += loop.length;
+    // The walkers keep s on the loop already; fmod is the dearest part of a look-up.
+    if (s < 0 || s >= loop.length) {
+        s = std::fmod(s, loop.length);
+        if (s < 0) s += loop.length;
+    }
     int i = std::clamp(segment, 0, n - 1);
     // Walkers move less than a segment a frame: the hint is right or one off.
     for (int guard = 0; guard < n; ++guard) {

@@ -56,6 +56,18 @@ protected:
         Frames(10, kFrame);  // settle on the suspension
     }
     static constexpr float kFrame = 1.0f / 30.0f;
+    // The bus as the traffic sees it.
+    RoadUser BusUser() const
+    {
+        RoadUser u;
+        u.present = true;
+        u.position = car->transform().position();
+        u.forward = car->transform().forward();
+        u.velocity = car->object().GetComponent<RigidBody>()->velocity();
+        u.halfLength = TestBus().chassisSize.z * 0.5f;
+        u.halfWidth = TestBus().chassisSize.x * 0.5f;
+        return u;
+    }
     float bendTop = 0;
 
     // Drives to goal; returns the seconds it took, or -1. Tracks the worst distance from a lane.
@@ -184,16 +196,6 @@ TEST_P(AutopilotInTraffic, StopsShortOfWhatHoldsItAndGoesOnWhenClear)
         if (std::abs(net.links()[static_cast<size_t>(c)].turnDeg) < 30) straight = c;
     driver.SetGoal(net.links()[static_cast<size_t>(straight)].points.back() + HeadingVector(town.freeRideHeading) * 40);
 
-    auto busUser = [&] {
-        RoadUser u;
-        u.present = true;
-        u.position = car->transform().position();
-        u.forward = car->transform().forward();
-        u.velocity = car->object().GetComponent<RigidBody>()->velocity();
-        u.halfLength = TestBus().chassisSize.z * 0.5f;
-        u.halfWidth = TestBus().chassisSize.x * 0.5f;
-        return u;
-    };
     const Vector3 line = net.approaches()[static_cast<size_t>(link.approach)].stopPoint;
     const Vector3 along = net.approaches()[static_cast<size_t>(link.approach)].direction;
     float closest = 1e9f;
@@ -201,7 +203,7 @@ TEST_P(AutopilotInTraffic, StopsShortOfWhatHoldsItAndGoesOnWhenClear)
     for (int i = 0; i < static_cast<int>(20 / kFrame); ++i) {
         driver.Drive(*car, kFrame);
         engine->Step(kFrame);
-        sim.SetBus(busUser());
+        sim.SetBus(BusUser());
         sim.Step(kFrame);
         const float front = Vector3::Dot(car->transform().position() - line, along) + TestBus().chassisSize.z * 0.5f;
         if (GetParam().light) {
@@ -223,7 +225,7 @@ TEST_P(AutopilotInTraffic, StopsShortOfWhatHoldsItAndGoesOnWhenClear)
     for (int i = 0; i < static_cast<int>(30 / kFrame); ++i) {
         driver.Drive(*car, kFrame);
         engine->Step(kFrame);
-        sim.SetBus(busUser());
+        sim.SetBus(BusUser());
         sim.Step(kFrame);
     }
     if (GetParam().light)
@@ -234,4 +236,93 @@ TEST_P(AutopilotInTraffic, StopsShortOfWhatHoldsItAndGoesOnWhenClear)
 
 INSTANTIATE_TEST_SUITE_P(Holds, AutopilotInTraffic,
                          ::testing::Values(TrafficHold{"StandingVan", false}, TrafficHold{"RedLight", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Roadworks closing the lane, passed in the oncoming lane: the driver pulls out only with time to
+// be back in before what comes the other way gets there. With a traffic bus coming, it waits
+// behind the cones, so the bus (which has the right of way) never has to stop for it; with the
+// other lane empty it drives round without stopping.
+struct OncomingCase {
+    const char* name;
+    bool oncoming;
+};
+
+class AutopilotRoundRoadworks : public AutopilotTest, public ::testing::WithParamInterface<OncomingCase> {};
+
+TEST_P(AutopilotRoundRoadworks, PullsOutOnlyWithTimeToPassBeforeTheOncomingLaneIsNeeded)
+{
+    const TrafficNetwork& net = TownTraffic();
+    // A long straight lane of the town with a lane the other way.
+    int lane = -1;
+    for (int l = 0; l < static_cast<int>(net.links().size()) && lane < 0; ++l) {
+        const TrafficLink& link = net.links()[static_cast<size_t>(l)];
+        if (link.connector || link.opposite < 0 || link.length < 185) continue;
+        Vector3 a, b;
+        net.Sample(l, 5, &a);
+        net.Sample(l, 180, &b);
+        if (Vector3::Dot(a, b) > 0.999f) lane = l;
+    }
+    ASSERT_GE(lane, 0);
+    const TrafficLink& link = net.links()[static_cast<size_t>(lane)];
+    Vector3 dir;
+    const Vector3 start = net.Sample(lane, 15, &dir);
+    BootTown(start + Vector3{0, 0.2f, 0}, HeadingOf(dir));
+
+    // The level's roadworks pattern, 90 m on: a taper across the lane and a line along the centre.
+    std::vector<Vector3> cones;
+    auto at = [&](float s, float kerbward) {
+        Vector3 d;
+        const Vector3 p = net.Sample(lane, s, &d);
+        cones.push_back(p + Vector3{d.z, 0, -d.x} * kerbward);
+    };
+    const float works = 90;
+    for (int k = 0; k < 4; ++k) at(works + k * 4.0f, 2.6f - 5.0f * k / 3.0f);
+    for (float m = 17; m <= 37; m += 5) at(works + m, -2.4f);
+    at(works + 42, -0.8f);
+    at(works + 47, 0.8f);
+
+    TrafficSim sim(net);
+    sim.SetObstacles(cones);
+    int other = -1;
+    RouteDriver driver(town.roads);
+    driver.SetTraffic(&sim);
+    driver.SetObstacles(cones);
+    const Vector3 goal = net.Sample(lane, 178);
+    driver.SetGoal(goal);
+
+    float otherStood = 0, otherHardest = 0, stoodBeforeWorks = 0;
+    bool arrived = false;
+    for (int i = 0; i < static_cast<int>(90 / kFrame) && !arrived; ++i) {
+        arrived = driver.Drive(*car, kFrame) == RouteDriver::State::Arrived;
+        engine->Step(kFrame);
+        sim.SetBus(BusUser());
+        sim.Step(kFrame);
+        // A traffic bus coming the other way, at the works' far end in 4 s, as the driver
+        // front comes up to them.
+        const float s = Vector3::Dot(car->transform().position() - start, dir) + 15;
+        if (GetParam().oncoming && other < 0 && s > works - 65) {
+            const float oppLength = net.links()[static_cast<size_t>(link.opposite)].length;
+            other = sim.Add(TrafficKind::Bus, link.opposite, oppLength - (works + 47 + 40), 10);
+        }
+        if (other >= 0) {
+            const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(other)];
+            otherStood = std::max(otherStood, v.stoppedFor);
+            otherHardest = std::min(otherHardest, v.accel);
+        }
+        if (i * kFrame > 3 && std::abs(car->speedKmh()) < 0.5f && !arrived) stoodBeforeWorks += kFrame;
+    }
+    EXPECT_TRUE(arrived) << "past the works to the goal";
+    EXPECT_EQ(driver.recoveries(), 0) << "never stuck nose to nose";
+    if (GetParam().oncoming) {
+        EXPECT_GT(driver.passWaits(), 0) << "waited for the oncoming bus";
+        EXPECT_LT(otherStood, 0.1f) << "the oncoming bus never had to stop";
+        EXPECT_GT(otherHardest, -2.0f) << "nor brake hard";
+    } else {
+        EXPECT_EQ(driver.passWaits(), 0);
+        EXPECT_LT(stoodBeforeWorks, 0.1f) << "drove round without stopping";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Oncoming, AutopilotRoundRoadworks,
+                         ::testing::Values(OncomingCase{"LaneFree", false}, OncomingCase{"BusComing", true}),
                          [](const auto& info) { return std::string(info.param.name); });

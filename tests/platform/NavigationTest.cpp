@@ -165,6 +165,45 @@ TEST_F(NavFixture, PathCornersGoRoundTheWall)
     EXPECT_FALSE(nav().SamplePosition({0, 0, 0}, 0.2f, hit)) << "inside the wall's footprint";
 }
 
+// A plaza loaded again takes the tiles baked the first time, and its walkers walk it as before; the
+// tiles of a plaza that differs are baked afresh, but for those the difference does not reach.
+TEST_F(NavFixture, APlazaLoadedAgainTakesTheTilesBakedBefore)
+{
+    NavWorld::ForgetBakedTiles();
+    struct Load {
+        int tiles, reused;
+        std::vector<Vector3> corners, walk;
+    };
+    auto load = [&](bool wall) {
+        agents.clear();
+        Boot({[&](Scene& s) {
+            BuildPlaza(s, wall);
+            AddAgent(s, "A", {-10, 0, 1});
+        }});
+        Load l{nav().tileCount(), nav().tilesReused(), {}, {}};
+        EXPECT_TRUE(nav().CalculatePath({-10, 0, 0}, {10, 0, 0}, l.corners));
+        EXPECT_TRUE(agents[0]->SetDestination({10, 0, 1}));
+        for (int f = 0; f < 8 * kPerSecond; ++f) {
+            engine->Step(kFrame);
+            l.walk.push_back(agents[0]->transform().position());
+        }
+        EXPECT_FALSE(agents[0]->hasPath());
+        return l;
+    };
+    const Load first = load(true);
+    EXPECT_GT(first.tiles, 0);
+    EXPECT_EQ(first.reused, 0);
+    const Load again = load(true);
+    EXPECT_EQ(again.tiles, first.tiles);
+    EXPECT_EQ(again.reused, first.tiles);
+    EXPECT_EQ(again.corners, first.corners);
+    EXPECT_EQ(again.walk, first.walk);
+    const Load open = load(false);
+    EXPECT_GT(open.reused, 0) << "the island's tiles are as they were";
+    EXPECT_LT(open.reused, open.tiles) << "the plaza's, without the wall, are not";
+    EXPECT_LT(open.corners.size(), first.corners.size()) << "and the way no longer goes round it";
+}
+
 TEST_F(NavFixture, UnreachableDestinationIsRefusedAndTheAgentStays)
 {
     NavAgent* a = nullptr;
@@ -261,6 +300,101 @@ TEST_F(NavFixture, CrowdMovesInScaledTimeAndClampsALongFrame)
     engine->Step(2.0f);  // a long stall
     EXPECT_LE(a->transform().position().x - before.x, 2 * NavWorld::kMaxStep + 0.01f);
     EXPECT_GT(a->transform().position().x - before.x, 0.0f);
+}
+
+// Walkers on their way when the crowd outgrows its first slots walk on as if nobody had joined:
+// frame for frame where they are in a run where nobody does.
+TEST_F(NavFixture, WalkersGoOnUnchangedWhenTheCrowdGrows)
+{
+    const int walkers = NavWorld::kFirstAgentSlots;
+    auto walk = [&](int latecomers) {
+        agents.clear();
+        Boot({[&](Scene& s) {
+            BuildPlaza(s);
+            for (int i = 0; i < walkers; ++i)
+                AddAgent(s, "W" + std::to_string(i), {-15.0f + 1.5f * static_cast<float>(i % 4), 0, -4.5f + 1.5f * static_cast<float>(i / 4)});
+        }});
+        for (int i = 0; i < walkers; ++i) {
+            const Vector3 from = agents[static_cast<size_t>(i)]->transform().position();
+            EXPECT_TRUE(agents[static_cast<size_t>(i)]->SetDestination({from.x + 25, 0, from.z}));
+        }
+        std::vector<Vector3> track;
+        for (int f = 0; f < 20 * kPerSecond; ++f) {
+            // Some on the island, out of everyone's reach, a second into the walk.
+            if (f == kPerSecond)
+                for (int k = 0; k < latecomers; ++k)
+                    AddAgent(scene(), "L" + std::to_string(k),
+                             {-3.0f + 1.2f * static_cast<float>(k % 5), 0, 37.0f + 1.2f * static_cast<float>(k / 5)});
+            engine->Step(kFrame);
+            for (int i = 0; i < walkers; ++i) track.push_back(agents[static_cast<size_t>(i)]->transform().position());
+        }
+        for (int i = 0; i < walkers; ++i) EXPECT_FALSE(agents[static_cast<size_t>(i)]->hasPath()) << "W" << i << " still walking";
+        return track;
+    };
+    const std::vector<Vector3> alone = walk(0);
+    EXPECT_EQ(nav().agentSlots(), NavWorld::kFirstAgentSlots);
+    const std::vector<Vector3> joined = walk(20);
+    EXPECT_GE(nav().agentSlots(), walkers + 20);
+    for (NavAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh()) << a->object().name;
+    ASSERT_EQ(alone.size(), joined.size());
+    float worst = 0;
+    for (size_t i = 0; i < alone.size(); ++i) worst = std::max(worst, Vector3::Distance(alone[i], joined[i]));
+    EXPECT_EQ(worst, 0.0f);
+}
+
+// A crowd where everyone stands is stepped as timers only. Walking on from there, pushed about,
+// with a parameter changed or a path search dropped half way, it does exactly what a crowd
+// stepped in full every frame does.
+TEST_F(NavFixture, ACrowdAtRestWalksOnAsIfSteppedInFull)
+{
+    auto play = [&](bool skip, int& rested) {
+        agents.clear();
+        Boot({[&](Scene& s) {
+            // A long plaza set with pillars: a way from end to end is a search of many polygons,
+            // more than the crowd plans at once, so it goes through the crowd's path queue.
+            SceneObject& plaza = s.CreateObject("Plaza");
+            NavSurface& nav = plaza.AddComponent<NavSurface>();
+            nav.AddWalkableBox({0, -0.5f, 0}, {160, 1, 24});
+            for (int x = -76; x <= 76; x += 3)
+                for (int z = -9; z <= 9; z += 3)
+                    if ((x / 3 + z / 3) % 2 == 0) nav.AddObstacleBox({static_cast<float>(x), 1, static_cast<float>(z)}, {1, 2, 1});
+            for (int i = 0; i < 6; ++i)
+                AddAgent(s, "S" + std::to_string(i), {-31.5f + 2.0f * static_cast<float>(i % 3), 0, -2.0f + 4.0f * static_cast<float>(i / 3)});
+            AddAgent(s, "Post", {-22, 0, 0}, 0);
+        }});
+        nav().skipRestingSteps = skip;
+        std::vector<Vector3> track;
+        auto frames = [&](int n) {
+            for (int f = 0; f < n; ++f) {
+                engine->Step(kFrame);
+                for (NavAgent* a : agents) track.push_back(a->transform().position());
+            }
+        };
+        frames(2 * kPerSecond);  // standing from the start
+        EXPECT_TRUE(agents[0]->SetDestination({-18, 0, 2}));  // past the post, brushing the others
+        frames(kPerSecond / 2);
+        agents[0]->ResetPath();  // stopped on the way: stands again
+        frames(3 * kPerSecond);
+        EXPECT_TRUE(agents[1]->SetDestination({75, 0, 7.5f}));  // the far end: a queued search
+        frames(1);
+        agents[1]->ResetPath();  // dropped while the queue works on it
+        frames(2 * kPerSecond);
+        agents[2]->speed = 1.5f;  // a parameter changed while standing
+        frames(kPerSecond);
+        for (int i = 3; i < 6; ++i) EXPECT_TRUE(agents[static_cast<size_t>(i)]->SetDestination({-10, 0, -4.0f + 4.0f * static_cast<float>(i - 3)}));
+        frames(12 * kPerSecond);
+        for (int i = 3; i < 6; ++i) EXPECT_FALSE(agents[static_cast<size_t>(i)]->hasPath()) << "S" << i << " still walking";
+        rested = nav().restingSteps();
+        return track;
+    };
+    int restedFull = 0, restedSkipping = 0;
+    const std::vector<Vector3> full = play(false, restedFull);
+    const std::vector<Vector3> skipping = play(true, restedSkipping);
+    EXPECT_EQ(restedFull, 0);
+    EXPECT_GT(restedSkipping, 5 * kPerSecond) << "the standing spells were taken as rests";
+    ASSERT_EQ(full.size(), skipping.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        ASSERT_EQ(full[i], skipping[i]) << agents[i % agents.size()]->object().name << " at frame " << i / agents.size();
 }
 
 TEST_F(NavFixture, MovedAgentObjectTakesItsAgentAlong)

@@ -3,6 +3,8 @@
 // leaving the world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -113,6 +115,46 @@ TEST_F(PhysicsFixture, PhysicsStepsInScaledTime)
     EXPECT_EQ(world().stepCount(), steps + 25) << "half speed: a step every other frame";
     EXPECT_LT(ball->transform.position().y, y);
     Time::scale = 1;
+}
+
+// A kinematic body far from every moving body dozes through Bullet's steps. It must still read its
+// true velocity, and when it comes near, meet what it reaches with the velocity of its move: a
+// truck driven from 60 m away at 6 m/s into a box at rest pushes it off at about its own speed
+// (woken with a stale pose, it would meet it at the speed of its whole drive in one step).
+TEST_F(PhysicsFixture, AFarKinematicBodyReadsItsVelocityAndPushesWhatItReaches)
+{
+    SceneObject* truck = nullptr;
+    SceneObject* box = nullptr;
+    Boot({[&](Scene& s) {
+        SceneObject& ground = s.CreateObject("Ground");
+        ground.transform.localPosition = {0, -0.5f, 0};
+        ground.AddComponent<BoxCollider>(Vector3(200, 1, 20));
+        box = &s.CreateObject("Box");
+        box->transform.localPosition = {0, 0.5f, 0};
+        box->AddComponent<RigidBody>().mass = 50;
+        box->AddComponent<BoxCollider>(Vector3(1, 1, 1));
+        truck = &s.CreateObject("Truck");
+        truck->transform.localPosition = {-60, 1.05f, 0};
+        truck->AddComponent<RigidBody>().isKinematic = true;
+        truck->AddComponent<BoxCollider>(Vector3(2, 2, 2));
+    }});
+    constexpr float kSpeed = 6;
+    const RigidBody& truckBody = *truck->GetComponent<RigidBody>();
+    const RigidBody& boxBody = *box->GetComponent<RigidBody>();
+    float fastestBox = 0;
+    for (int step = 1; step <= 600; ++step) {
+        truck->transform.SetPosition({-60 + kSpeed * kFrame * static_cast<float>(step), 1.05f, 0});
+        engine->Step(kFrame);
+        if (step > 1) {
+            EXPECT_NEAR(truckBody.velocity().x, kSpeed, 0.01f) << "step " << step;
+            EXPECT_NEAR(truckBody.velocity().y, 0, 0.01f) << "step " << step;
+            EXPECT_NEAR(truckBody.angularVelocity().Magnitude(), 0, 0.01f) << "step " << step;
+        }
+        fastestBox = std::max(fastestBox, boxBody.velocity().Magnitude());
+    }
+    EXPECT_GT(box->transform.position().x, 4.0f) << "pushed along";
+    EXPECT_GT(fastestBox, 3.0f);
+    EXPECT_LT(fastestBox, 15.0f) << "met at the truck's speed, not its drive's";
 }
 
 TEST_F(PhysicsFixture, KinematicFieldSetDirectlyHoldsTheBodyFromTheNextStep)
@@ -488,6 +530,94 @@ TEST(MeshFootprint, HoldsEveryTriangleAndNothingElse)
     ground.Build({0, 0, 0, 100, 0, 0, 100, 0, 100, 0, 0, 100}, {0, 1, 2, 0, 2, 3});
     EXPECT_TRUE(ground.marks.empty());
     EXPECT_TRUE(ground.MayHold({50, -1, 50}, {50, 1, 50}));
+}
+
+// A mesh's ray grid stands in for Bullet's ray test of the mesh under the wheels, so it must meet
+// what that test meets to the bit: the same triangle, fraction, point and normal, or nothing. A
+// town-like mesh (a ground of squares at two heights joined by a slope, a kerb, a fan of thin
+// slivers round a point, a vertical wall) at a turned pose, under short rays all over it: straight
+// down, leaning, along shared edges and through shared corners, and rays from beside the mesh.
+TEST(MeshRayGrid, MeetsWhatBulletsRayTestMeets)
+{
+    std::vector<float> v;
+    std::vector<int> idx;
+    auto corner = [&](float x, float y, float z) {
+        v.insert(v.end(), {x, y, z});
+        return static_cast<int>(v.size() / 3 - 1);
+    };
+    auto quad = [&](int a, int b, int c, int d) { idx.insert(idx.end(), {a, b, c, a, c, d}); };
+    for (int gx = 0; gx < 8; ++gx)
+        for (int gz = 0; gz < 8; ++gz) {
+            const float x = gx * 5.0f, z = gz * 5.0f;
+            auto h = [](float px) { return px < 20 ? 0.0f : px < 25 ? (px - 20) * 0.1f : 0.5f; };
+            quad(corner(x, h(x), z), corner(x + 5, h(x + 5), z), corner(x + 5, h(x + 5), z + 5), corner(x, h(x), z + 5));
+        }
+    quad(corner(0, 0.15f, 10), corner(40, 0.15f, 10), corner(40, 0.15f, 10.3f), corner(0, 0.15f, 10.3f));  // kerb
+    const int hub = corner(12, 0.05f, 32);
+    for (int k = 0; k < 24; ++k) {
+        const float a0 = k * 0.2618f, a1 = (k + 1) * 0.2618f;
+        idx.insert(idx.end(), {hub, corner(12 + 6 * std::cos(a0), 0.05f, 32 + 6 * std::sin(a0)),
+                               corner(12 + 6 * std::cos(a1), 0.05f, 32 + 6 * std::sin(a1))});
+    }
+    quad(corner(30, 0, 30), corner(38, 0, 30), corner(38, 3, 30), corner(30, 3, 30));  // wall
+    const int triangles = static_cast<int>(idx.size() / 3);
+    btTriangleIndexVertexArray arrays(triangles, idx.data(), 3 * sizeof(int), static_cast<int>(v.size() / 3), v.data(),
+                                      3 * sizeof(float));
+    btBvhTriangleMeshShape shape(&arrays, true);
+    MeshRayGrid grid;
+    grid.Build(shape, v.data(), idx.data(), triangles);
+    ASSERT_TRUE(grid.built());
+    btCollisionObject object;
+    object.setCollisionShape(&shape);
+    object.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(-7, 0.25f, 3)));
+
+    auto world = [&](float x, float y, float z) { return object.getWorldTransform() * btVector3(x, y, z); };
+    struct Ray {
+        btVector3 from, to;
+    };
+    std::vector<Ray> rays;
+    std::uint32_t seed = 12345;
+    auto unit = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int k = 0; k < 4000; ++k) {
+        const float x = -2 + 44 * unit(), z = -2 + 44 * unit();
+        const float lean = k % 3 == 0 ? 0.0f : 0.08f * (unit() - 0.5f);
+        rays.push_back({world(x, 1.2f, z), world(x + lean, -0.6f, z - lean)});
+    }
+    for (int gx = 0; gx <= 8; ++gx)  // along the squares' shared edges and through their corners
+        for (int gz = 0; gz <= 8; ++gz) {
+            rays.push_back({world(gx * 5.0f, 1.2f, gz * 5.0f), world(gx * 5.0f, -0.6f, gz * 5.0f)});
+            rays.push_back({world(gx * 5.0f, 1.2f, gz * 5.0f + 2.5f), world(gx * 5.0f, -0.6f, gz * 5.0f + 2.5f)});
+        }
+    for (int k = 0; k < 24; ++k)  // along the fan's slivers
+        rays.push_back({world(12 + 3 * std::cos(k * 0.2618f), 1, 32 + 3 * std::sin(k * 0.2618f)),
+                        world(12 + 3 * std::cos(k * 0.2618f), -1, 32 + 3 * std::sin(k * 0.2618f))});
+    rays.push_back({world(34, 1.5f, 29), world(34, 1.5f, 31)});  // into the wall, across it
+    rays.push_back({world(-30, 1, -30), world(-30, -1, -30)});   // beside the mesh
+    rays.push_back({world(12, 5, 32), world(12, -5, 32)});        // down onto the fan's hub
+
+    int hits = 0;
+    for (const Ray& r : rays) {
+        btCollisionWorld::ClosestRayResultCallback ours(r.from, r.to), bullets(r.from, r.to);
+        ASSERT_TRUE(grid.RayTest(object, r.from, r.to, ours)) << "a short ray is the grid's";
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), r.from),
+                                        btTransform(btQuaternion::getIdentity(), r.to), &object, &shape,
+                                        object.getWorldTransform(), bullets);
+        ASSERT_EQ(ours.hasHit(), bullets.hasHit()) << r.from.x() << ", " << r.from.z();
+        if (!bullets.hasHit()) continue;
+        ++hits;
+        EXPECT_EQ(ours.m_closestHitFraction, bullets.m_closestHitFraction);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(ours.m_hitPointWorld[a], bullets.m_hitPointWorld[a]);
+            EXPECT_EQ(ours.m_hitNormalWorld[a], bullets.m_hitNormalWorld[a]);
+        }
+    }
+    EXPECT_GT(hits, 3500);
+    // A ray across the whole mesh is left to Bullet's walk.
+    btCollisionWorld::ClosestRayResultCallback across(world(-1, 1, 20), world(41, 1, 20));
+    EXPECT_FALSE(grid.RayTest(object, world(-1, 1, 20), world(41, 1, 20), across));
 }
 
 // A body built of boxes, turned: the ray names the box it meets first, on its face, with that

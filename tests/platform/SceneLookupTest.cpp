@@ -52,3 +52,31 @@ TEST_F(SceneLookupTest, LookupsFollowAdditionsRemovalsAndActivation)
     EXPECT_EQ(scene().FindFirst<Special>(), d);
     EXPECT_EQ(scene().FindAll<Other>().size(), 1u);
 }
+
+// An object keeps its GetComponent answers between changes, so each change to its components must
+// show in the next call: a component added after a "none", the first of two going (the second is
+// found; while it is only marked for removal it is looked past already) and a derived type found
+// as its base.
+TEST_F(SceneLookupTest, AnObjectsComponentsFollowAdditionsAndRemovals)
+{
+    engine::SceneObject* o = nullptr;
+    Boot({[&](engine::Scene& s) { o = &s.CreateObject("O"); }});
+    Frames(1);
+    EXPECT_EQ(o->GetComponent<Marker>(), nullptr);
+    Special& first = o->AddComponent<Special>();
+    EXPECT_EQ(o->GetComponent<Marker>(), &first) << "added after a lookup found none";
+    EXPECT_EQ(o->GetComponent<Special>(), &first);
+    Marker& second = o->AddComponent<Marker>();
+    EXPECT_EQ(o->GetComponent<Marker>(), &first);
+    scene().Destroy(first);
+    EXPECT_EQ(o->GetComponent<Marker>(), &second) << "marked for removal: looked past";
+    EXPECT_EQ(o->GetComponent<Special>(), nullptr);
+    Frames(1);
+    EXPECT_EQ(o->GetComponent<Marker>(), &second);
+    EXPECT_EQ(o->GetComponents<Marker>().size(), 1u);
+    scene().Destroy(second);
+    Frames(1);
+    EXPECT_EQ(o->GetComponent<Marker>(), nullptr);
+    Marker& third = o->AddComponent<Marker>();
+    EXPECT_EQ(o->GetComponent<Marker>(), &third);
+}

@@ -66,6 +66,30 @@ TEST_F(DrivingControlsTest, TheWheelTurnsWithTheFingerAndComesBackWhenLetGo)
     EXPECT_FLOAT_EQ(engine::VehicleInputs::wheel, -0.5f);
 }
 
+TEST_F(DrivingControlsTest, OnADesktopTheyWaitForATouchAndStepAsideForTheKeys)
+{
+    // Shown only once the screen is touched, and the touch that shows them works at once.
+    Update({});
+    EXPECT_FALSE(controls.visible());
+    Update({{-1, DrivingControls::kGas.Center()}});
+    EXPECT_TRUE(controls.visible());
+    EXPECT_TRUE(engine::VehicleInputs::gas);
+    Update({});
+    EXPECT_TRUE(controls.visible()) << "a touch keeps them up after the finger lifts";
+    // A driving key puts them away until the next touch; a gamepad's stick still steers the wheel.
+    controls.OnDrivingKey();
+    scheme = render::SteeringScheme::Wheel;
+    Update({}, 0.4f);
+    EXPECT_FALSE(controls.visible());
+    EXPECT_FLOAT_EQ(engine::VehicleInputs::wheel, 0.4f);
+    // As on a phone: up from the start, whatever the keys do.
+    DrivingControls phone;
+    phone.SetTouchFirst(true);
+    phone.OnDrivingKey();
+    phone.Update(true, render::SteeringScheme::Buttons, 0, {}, 0, 0.016f);
+    EXPECT_TRUE(phone.visible());
+}
+
 TEST(CanvasMappingTest, TheExtentFillsAnyWindowShapeAndHoldsTheReferenceCanvas)
 {
     for (auto [w, h] : {std::pair{1280.f, 720.f}, {1920.f, 1080.f}, {1024.f, 768.f}, {2560.f, 1080.f}, {720.f, 1280.f}}) {

@@ -5,6 +5,9 @@
 // window; no label's drawn text runs under or over a widget, the banner or a driving control, and
 // no panel half covers one (a card behind its own buttons holds them whole). Widgets under a modal
 // wash are out of reach and not counted; a widget that covers another's centre is an overlap.
+// In each camera view the road ahead of the bus, where the stop's bay and sign come up, stays
+// clear of every control, with each scheme's on-screen controls up as on a phone, and of every
+// panel.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -15,8 +18,12 @@
 #include "ads/AdCalls.h"
 #include "ads/ScrollingTextArea.h"
 #include "core/AppConstants.h"
+#include "core/GameManager.h"
+#include "gameplay/CameraViews.h"
+#include "gameplay/Player.h"
 #include "platform/AdMediation.h"
 #include "platform/Pointer.h"
+#include "platform/Rendering.h"
 #include "platform/Preferences.h"
 #include "platform/Time.h"
 #include "platform/Ui.h"
@@ -370,7 +377,99 @@ TEST_P(LayoutTest, TheDrivingHudWithEachSchemesControls)
     parking->SetActive(true);
     Check("parking", render::DrivingControls::PressAreas(render::SteeringScheme::Buttons, extent));
     parking->SetActive(false);
+    // The boarding count, in the stop's place while the passengers board.
+    SceneObject* target = scene().Find("Canvas/GamePlay/Target");
+    SceneObject* boarding = scene().Find("Canvas/GamePlay/Boarding");
+    ASSERT_TRUE(target && boarding);
+    target->SetActive(false);
+    boarding->SetActive(true);
+    for (auto scheme : {render::SteeringScheme::Buttons, render::SteeringScheme::Tilt, render::SteeringScheme::Wheel})
+        Check("boarding, scheme " + std::to_string(static_cast<int>(scheme)),
+              render::DrivingControls::PressAreas(scheme, extent));
+    boarding->SetActive(false);
+    target->SetActive(true);
     CheckScreens("GamePlay");
+}
+
+// Where the road ahead of the bus shows on the canvas: the bounds of its lanes and kerb-side bay
+// (3.5 m left to 6 m right of the bus's middle, 10 to 60 m ahead), up to a stop sign's or a
+// shelter's top, as the view's camera sees them.
+Rect RoadAheadOnCanvas(const SceneObject& cameraObject, const Transform& bus, const Vector2& extent)
+{
+    const auto* lens = cameraObject.GetComponent<Camera>();
+    const Transform& eye = cameraObject.transform;
+    const float tanHalf = std::tan(lens->fieldOfView * 0.5f * kDeg2Rad), aspect = extent.x / extent.y;
+    float x0 = extent.x, y0 = extent.y, x1 = 0, y1 = 0;
+    for (float ahead : {10.0f, 20.0f, 35.0f, 60.0f})
+        for (float side : {-3.5f, 0.0f, 3.0f, 6.0f})
+            for (float up : {0.0f, 2.8f}) {
+                Vector3 world = bus.position() + bus.forward() * ahead + bus.right() * side;
+                world.y = bus.position().y + up;
+                const Vector3 local = eye.rotation().Inverse() * (world - eye.position());
+                if (local.z < 1) continue;
+                const float nx = std::clamp(local.x / (local.z * tanHalf * aspect), -1.0f, 1.0f);
+                const float ny = std::clamp(local.y / (local.z * tanHalf), -1.0f, 1.0f);
+                const float cx = (nx + 1) * 0.5f * extent.x, cy = (ny + 1) * 0.5f * extent.y;
+                x0 = std::min(x0, cx), x1 = std::max(x1, cx), y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+            }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST_P(LayoutTest, TheRoadAheadStaysClearInEveryView)
+{
+    BootList(MainBuildList(), kGameplaySceneIndex);
+    prefs::SetBool(AppConstants::DOOR_CONTROL, true);  // the door button too, read as the scene loads
+    engine->RequestLoad(kGameplaySceneIndex);
+    ASSERT_GT(FramesUntil([&] { return scene().Find("Canvas/GamePlay/DriveControls/DoorButton") != nullptr; }, 0.125f, 40), 0);
+    GameManager::Instance().gameStatus = GAME_STATUS::GAME_PLAY;
+    Frames(1, 0.125f);
+    // Reloaded, the level may open straight into the drive.
+    if (SceneObject* ok = scene().Find("Canvas/GamePlay/Instructions/OkButton"); ok && ok->activeInHierarchy())
+        ASSERT_TRUE(PressAndRelease("Canvas/GamePlay/Instructions/OkButton"));
+    Settle();
+    ASSERT_NE(scene().Find("Canvas/GamePlay/DriveControls/DoorButton"), nullptr);
+    SceneObject* cam = scene().Find("Main Camera");
+    ASSERT_NE(cam, nullptr);
+    auto* views = cam->GetComponent<CameraViews>();
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(GameManager::player.Get());
+    for (CameraView view : {CameraView::Follow, CameraView::Driver, CameraView::Chase}) {
+        SCOPED_TRACE(CameraViews::NameOf(view));
+        views->SetView(view);
+        Frames(30, 0.05f);
+        const Rect road = RoadAheadOnCanvas(*cam, GameManager::player->transform(), extent);
+        ASSERT_GT(road.width, 100.0f) << "the road ahead is out of sight " << Str(road);
+        ASSERT_GT(road.height, 60.0f) << "the road ahead is out of sight " << Str(road);
+        std::vector<Reachable> found;
+        for (SceneObject* root : CanvasRoots(scene())) Walk(*root, Rect{0, 0, extent.x, extent.y}, found);
+        ASSERT_FALSE(found.empty());
+        Rect both;
+        for (const Reachable& r : found)
+            EXPECT_FALSE(Intersect(r.rect, road, both))
+                << r.object->Path() << " " << Str(r.rect) << " covers the road ahead " << Str(road);
+        // No panel either, with those that come and go up as well: the boarding count (in the
+        // stop's place while the bus stands there) and the refill bar.
+        ASSERT_TRUE(scene().Find("Canvas/GamePlay/Target")->activeInHierarchy()) << "the stop's read-out is up";
+        std::vector<SceneObject*> passing;
+        for (const char* path : {"Canvas/GamePlay/Boarding", "Canvas/GamePlay/RefillIndicator"}) {
+            SceneObject* panel = scene().Find(path);
+            ASSERT_NE(panel, nullptr) << path;
+            if (!panel->activeSelf()) passing.push_back(panel);
+        }
+        for (SceneObject* panel : passing) panel->SetActive(true);
+        drawOrder.clear();
+        for (SceneObject* root : CanvasRoots(scene())) Number(*root);
+        std::vector<Reachable> shown;
+        for (SceneObject* root : CanvasRoots(scene())) Gather(*root, Rect{0, 0, extent.x, extent.y}, shown);
+        for (SceneObject* panel : passing) panel->SetActive(false);
+        for (const Reachable& r : shown)
+            EXPECT_FALSE(Intersect(r.rect, road, both))
+                << "the panel " << r.object->Path() << " " << Str(r.rect) << " covers the road ahead " << Str(road);
+        for (auto scheme : {render::SteeringScheme::Buttons, render::SteeringScheme::Tilt, render::SteeringScheme::Wheel})
+            for (const Rect& c : render::DrivingControls::PressAreas(scheme, extent))
+                EXPECT_FALSE(Intersect(c, road, both)) << "the on-screen control " << Str(c) << " of scheme "
+                                                       << static_cast<int>(scheme) << " covers the road ahead " << Str(road);
+    }
 }
 
 // The ad test console draws its log itself, along the bottom: a banner put up there must leave its

@@ -1,10 +1,12 @@
 // The town's kerbs with a bus on them: a wheel climbing one lifts the bus with a jolt, and a bus
-// driven onto the footway rides on it, not at the road's level.
+// driven onto the footway rides on it, not at the road's level; from the driver's seat the kerb
+// throws the eyes, while a drive along the road stays calm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "gameplay/SeatRide.h"
 #include "platform/Physics.h"
 #include "platform/Vehicle.h"
 #include "scenes/RoadGraph.h"
@@ -95,6 +97,59 @@ TEST_F(KerbTest, ClimbingTheKerbLiftsTheBusAndTheFootwayCarriesIt)
         lowest = std::min(lowest, height());
     }
     EXPECT_NEAR(lowest - onRoad, kerbTop, 0.05f) << "the footway must be solid under the whole bus";
+}
+
+// How far the eyes ride from the seat fixed to the body: the largest seat travel and the largest
+// extra tilt, over the frames stepped.
+struct RideSeen {
+    float travel = 0, throwDeg = 0;
+};
+
+TEST_F(KerbTest, FromTheSeatAKerbIsFeltAndTheRoadIsCalm)
+{
+    ASSERT_GE(buses.size(), 2u);
+    const VehicleSettings& s = buses[1];
+    // The driver's eyes, on the left near the windscreen, as the bus models place them.
+    const Vector3 eyes{-s.chassisSize.x * 0.25f, s.chassisSize.y * 0.8f, s.chassisSize.z * 0.5f - 1.0f};
+    SeatRide ride;
+    auto rideUntil = [&](auto done, int frames) {
+        RideSeen seen;
+        ride.Reset();
+        for (int i = 0; i < frames && !done(); ++i) {
+            engine->Step(kFrame);
+            const Transform& t = bus.root->transform;
+            const SeatPose pose = ride.Step(t.TransformPoint(eyes), t.rotation(), kFrame);
+            seen.travel = std::max(seen.travel, std::abs(pose.position.y - t.TransformPoint(eyes).y));
+            seen.throwDeg = std::max(seen.throwDeg, Quaternion::Angle(pose.rotation, t.rotation()));
+        }
+        return seen;
+    };
+
+    // Along the road, gas then a lane's worth of steering each way: no more than a tremor.
+    const Vector3 onRoad = side.kerb.center - side.towardsKerb * 5.0f - side.along * 25.0f;
+    BootAt(s, onRoad, side.along);
+    bus.controller->SetProgrammaticInput({1, 0, 0, false});
+    const RideSeen straight = rideUntil([] { return false; }, 250);
+    ASSERT_GT(bus.controller->speedKmh(), 25.0f) << "the bus never got going";
+    bus.controller->SetProgrammaticInput({0.3f, 0, 0.25f, false});
+    const RideSeen weaving = rideUntil([] { return false; }, 40);
+    // A turn in throws the head a little; a straight road hardly at all.
+    for (const RideSeen& calm : {straight, weaving}) EXPECT_LT(calm.travel, 0.015f) << "the seat bobs on a plain road";
+    EXPECT_LT(straight.throwDeg, 0.3f) << "the view sways on a straight road";
+    EXPECT_LT(weaving.throwDeg, 1.0f) << "a gentle turn throws the view about";
+
+    // Onto the kerb at 15 degrees, as in the climb above: a jolt the eyes show.
+    const Vector3 start = side.kerb.center - side.towardsKerb * 4.0f - side.along * 20.0f;
+    const float turn = 15 * kDeg2Rad;
+    BootAt(s, start, side.along * std::cos(turn) + side.towardsKerb * std::sin(turn));
+    bus.controller->SetProgrammaticInput({0.35f, 0, 0, false});
+    const float footwayMiddle = Vector3::Dot(side.footway.center - start, side.towardsKerb);
+    const RideSeen kerb = rideUntil(
+        [&] { return Vector3::Dot(bus.root->transform.position() - start, side.towardsKerb) >= footwayMiddle; }, 30 * 50);
+    EXPECT_GT(kerb.travel, 0.04f) << "the kerb barely moves the seat";
+    EXPECT_GT(kerb.throwDeg, std::max(1.5f, 2 * weaving.throwDeg)) << "the kerb barely tips the view";
+    EXPECT_LE(kerb.travel, ride.maxTravel + 1e-4f);
+    EXPECT_LE(kerb.throwDeg, std::hypot(ride.maxExtraTiltDeg, ride.maxExtraTiltDeg) + 0.01f);
 }
 
 }  // namespace

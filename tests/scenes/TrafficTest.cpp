@@ -166,6 +166,41 @@ TEST(TrafficLights, StopsAtTheLineOnRedAndGoesOnGreen)
     EXPECT_NE(sim.vehicles()[static_cast<size_t>(car)].link, lane) << "went on at green";
 }
 
+// At a crossing without lights, two drivers stand at their lines for ways across each other: the
+// one that has waited longer goes first, however little longer, and then the other. Neither gives
+// way to the other for good.
+TEST(TrafficJunction, OfTwoWaitingAcrossEachOtherTheOneThatWaitedLongerGoesFirst)
+{
+    const RoadGraph roads = Crossing();
+    NetworkShape unlit;
+    unlit.litMinRoads = 5;
+    const TrafficNetwork net(roads, unlit);
+    ASSERT_TRUE(net.approaches().empty());
+    TrafficSim sim(net);
+    const int lanes[2] = {net.LaneOf(1, true), net.LaneOf(2, true)};  // northbound, westbound
+    int cars[2];
+    for (int k = 0; k < 2; ++k) {
+        const TrafficLink& lane = net.links()[static_cast<size_t>(lanes[k])];
+        cars[k] = sim.Add(TrafficKind::Car, lanes[k], lane.length - 2.15f - TrafficSim::kStopLineGap, 0);
+        TrafficVehicle& v = sim.vehicle(cars[k]);
+        for (int c : lane.next)
+            if (std::abs(net.links()[static_cast<size_t>(c)].turnDeg) < 30) v.nextLink = c;
+        v.waitingFor = 1.0f + static_cast<float>(k) * kStep;  // the second there a step longer
+    }
+    const TrafficJunction& j = net.junctions()[static_cast<size_t>(net.links()[static_cast<size_t>(lanes[0])].junction)];
+    ASSERT_TRUE(j.Conflict(net.links()[static_cast<size_t>(sim.vehicles()[0].nextLink)].local,
+                           net.links()[static_cast<size_t>(sim.vehicles()[1].nextLink)].local));
+    double entered[2] = {-1, -1};
+    for (int step = 0; step < 20 * 64; ++step) {
+        sim.Step(kStep);
+        for (int k = 0; k < 2; ++k)
+            if (entered[k] < 0 && sim.vehicles()[static_cast<size_t>(cars[k])].link != lanes[k]) entered[k] = sim.time();
+    }
+    EXPECT_GT(entered[1], 0) << "the one that waited longer went";
+    EXPECT_GT(entered[0], 0) << "and then the other";
+    EXPECT_LT(entered[1], entered[0]);
+}
+
 TEST(TrafficLights, ApproachesAcrossEachOtherAreNeverGreenTogether)
 {
     const RoadGraph roads = Crossing();
@@ -442,18 +477,26 @@ TEST(TrafficHeadOn, ABusAcrossTheMiddleIsSqueezedPastOnTheKerbSide)
 // Each level's traffic among its cones for five minutes: nobody touches a cone, nobody's pose
 // jumps (not where a lane's swing round cones meets a junction either), and nobody stands for a
 // minute (a queue round the cones locking a junction would).
-class LevelConesTraffic : public ShippedContentFixture, public ::testing::WithParamInterface<int> {};
+// At twice the level's traffic (and at 60 vehicles, twice the busiest level) as well: queues
+// round the cones reach back into the junctions there.
+struct LevelLoad {
+    int level;
+    int vehicles;  // 0: the level's own count
+};
+
+class LevelConesTraffic : public ShippedContentFixture, public ::testing::WithParamInterface<LevelLoad> {};
 
 TEST_P(LevelConesTraffic, KeepsMovingRoundTheConesWithoutTouchingThemOrJumping)
 {
-    const int level = GetParam();
+    const int level = GetParam().level;
     const LevelRecord& record = GameContent::Current()->levels[static_cast<size_t>(level - 1)];
     TrafficSim sim(TownTraffic(), 3 + static_cast<std::uint64_t>(level));
     std::vector<Vector3> cones;
     for (const HurdleSpot& c : PlanHazards(GameTown(), record).cones) cones.push_back(c.position);
     sim.SetObstacles(cones);
-    const int n = sim.Spawn(record.traffic);
-    ASSERT_EQ(n, record.traffic);
+    const int count = GetParam().vehicles > 0 ? GetParam().vehicles : record.traffic;
+    const int n = sim.Spawn(count);
+    ASSERT_EQ(n, count);
     std::vector<Vector3> last;
     for (const TrafficVehicle& v : sim.vehicles()) last.push_back(v.position);
     std::vector<float> standing(static_cast<size_t>(n), 0);
@@ -470,4 +513,14 @@ TEST_P(LevelConesTraffic, KeepsMovingRoundTheConesWithoutTouchingThemOrJumping)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelConesTraffic, ::testing::Range(1, 11));
+std::vector<LevelLoad> LevelLoads()
+{
+    std::vector<LevelLoad> loads;
+    for (int level = 1; level <= 10; ++level) loads.push_back({level, 0});
+    for (int level = 1; level <= 10; ++level) loads.push_back({level, 60});
+    return loads;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelConesTraffic, ::testing::ValuesIn(LevelLoads()), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level) + (info.param.vehicles ? "x" + std::to_string(info.param.vehicles) : "");
+});
