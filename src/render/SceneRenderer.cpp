@@ -448,9 +448,19 @@ void SceneRenderer::BuildLightGrid()
     gridPlace = {lo.x, lo.y, perMetre};
     gridCells.assign(static_cast<size_t>(kLightGridCells * kLightGridCells * kLightsPerCell), 255);
     const float cellSize = 1.0f / perMetre;
+    const float cellReach = cellSize * 0.70711f;  // centre to corner
     for (size_t k = 0; k < inView.size(); ++k) {
         const LightInstance& l = *inView[k];
         const glm::vec2 at(l.position.x, l.position.z);
+        // A spot lights the ground only within its cone's outline seen from above: a wedge about its
+        // heading, of half-angle asin(sin(cone) / sin(tilt from the vertical)), unless the cone takes
+        // in the vertical itself. Cells outside it keep their slots for the lamps that do reach them
+        // (a headlight's circle is mostly behind and beside it) and pixels there loop less.
+        const float cone = std::acos(std::clamp(l.cosOuter, -1.0f, 1.0f));
+        const float tilt = std::acos(std::min(std::abs(l.direction.y), 1.0f));
+        const bool wedge = l.cosOuter >= -1.0f && tilt > cone + 1e-3f;
+        const float wedgeHalf = wedge ? std::asin(std::min(std::sin(cone) / std::sin(tilt), 1.0f)) + 1e-3f : 0.0f;
+        const glm::vec2 heading = wedge ? glm::normalize(glm::vec2(l.direction.x, l.direction.z)) : glm::vec2(0);
         const auto first = glm::clamp(glm::ivec2(glm::floor((at - l.range - lo) * perMetre)), 0, kLightGridCells - 1);
         const auto last = glm::clamp(glm::ivec2(glm::floor((at + l.range - lo) * perMetre)), 0, kLightGridCells - 1);
         for (int y = first.y; y <= last.y; ++y)
@@ -459,6 +469,15 @@ void SceneRenderer::BuildLightGrid()
                 const glm::vec2 cellLo = lo + glm::vec2(x, y) * cellSize;
                 const glm::vec2 nearest = glm::clamp(at, cellLo, cellLo + cellSize);
                 if (glm::dot(nearest - at, nearest - at) > l.range * l.range) continue;
+                if (wedge) {
+                    // The cell's circle seen from the lamp spans its centre's bearing +- asin(reach / distance).
+                    const glm::vec2 toCell = cellLo + 0.5f * cellSize - at;
+                    const float distance = glm::length(toCell);
+                    if (distance > cellReach) {
+                        const float bearing = std::acos(std::clamp(glm::dot(toCell, heading) / distance, -1.0f, 1.0f));
+                        if (bearing - std::asin(cellReach / distance) > wedgeHalf) continue;
+                    }
+                }
                 // Lights come in score order, so a full cell keeps the ones that matter most.
                 std::uint8_t* list = &gridCells[static_cast<size_t>((y * kLightGridCells + x) * kLightsPerCell)];
                 for (int s = 0; s < kLightsPerCell; ++s)

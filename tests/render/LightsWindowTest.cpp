@@ -126,6 +126,25 @@ TEST_F(LightsWindowTest, ASpotLightsWhatIsAheadOfItOnly)
     EXPECT_LT(GroundAt(12, 4), 25.0f) << "nothing well outside the cone";
 }
 
+TEST_F(LightsWindowTest, SpotsLeaveTheGroundBehindThemToTheLampsThere)
+{
+    // Four bright spots side by side, shining ahead, would fill the light list of every cell their
+    // range reaches, behind them too; a dimmer lamp behind them must still light its own pool.
+    BootNight([](engine::Scene& s) {
+        for (int i = 0; i < 4; ++i) {
+            auto& head = AddLight(s, "Headlight", {-1.5f + static_cast<float>(i), 1, 0}, LightType::Spot, 25);
+            head.spotAngleDeg = 50;
+            head.intensity = 4;
+            head.object().transform.localRotation = engine::Quaternion::Euler(10, 0, 0);
+        }
+        AddLight(s, "Lamp", {0, 3, -12}, LightType::Point, 8);
+    });
+    if (!window) return;
+    EXPECT_GT(GroundAt(0, 8), 60.0f) << "the road ahead";
+    EXPECT_GT(GroundAt(0, -12), 80.0f) << "the lamp behind the spots";
+    EXPECT_LT(GroundAt(12, -4), 25.0f) << "nothing beside and behind the spots";
+}
+
 TEST_F(LightsWindowTest, EveryLampOfARowLightsItsOwnPoolAndOffLampsChangeNothing)
 {
     // Eight lamps along one ground mesh, each on its own cells of the light grid; a ninth, switched
