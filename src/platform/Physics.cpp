@@ -127,6 +127,7 @@ void PhysicsWorld::AddCollider(Collider& collider)
     rec->id = nextId++;
     rec->collider = &collider;
     rec->live = &collider;
+    rec->xf = &collider.transform();
     rec->trigger = collider.isTrigger;
     collider.world = this;
     collider.record = rec.get();
@@ -503,13 +504,13 @@ void PhysicsWorld::PushPoses()
         b->written = now;
     }
     for (auto& c : colliders)
-        if (!c->objects.empty() && !c->trigger) PushColliderPose(*c);
+        if (!c->objects.empty() && !c->trigger && c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
 {
     const Collider* comp = c.live;
-    if (!comp || (!comp->transform().ChangedSince(c.pushedAt) && comp->center == c.pushedCenter)) return;
+    if (!c.MayHaveMoved()) return;
     c.pushedAt = Transform::Clock();
     c.pushedCenter = comp->center;
     const Pose now = ColliderPose(*comp);
@@ -600,7 +601,7 @@ void PhysicsWorld::DozeFarKinematics(float fixedDelta)
 void PhysicsWorld::SyncTriggerPoses()
 {
     for (auto& c : colliders)
-        if (!c->objects.empty() && c->trigger) PushColliderPose(*c);
+        if (!c->objects.empty() && c->trigger && c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::FixedStep(float fixedDelta)
