@@ -150,6 +150,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider)
     rec->body = nullptr;
     collider.world = nullptr;
     collider.record = nullptr;
+    std::erase(ownSolids, rec);
+    std::erase(ownTriggers, rec);
     std::erase_if(colliders, [rec](const auto& c) { return c.get() == rec; });
 }
 
@@ -301,6 +303,10 @@ void PhysicsWorld::Resolve()
     }
     for (auto& b : bodies)
         if (b->structureDirty) RebuildBody(*b);
+    ownSolids.clear();
+    ownTriggers.clear();
+    for (auto& rec : colliders)
+        if (!rec->objects.empty()) (rec->trigger ? ownTriggers : ownSolids).push_back(rec.get());
 }
 
 void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
@@ -503,8 +509,8 @@ void PhysicsWorld::PushPoses()
         b->boxedAt = steps;
         b->written = now;
     }
-    for (auto& c : colliders)
-        if (!c->objects.empty() && !c->trigger && c->MayHaveMoved()) PushColliderPose(*c);
+    for (ColliderRecord* c : ownSolids)
+        if (c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
@@ -600,8 +606,8 @@ void PhysicsWorld::DozeFarKinematics(float fixedDelta)
 
 void PhysicsWorld::SyncTriggerPoses()
 {
-    for (auto& c : colliders)
-        if (!c->objects.empty() && c->trigger && c->MayHaveMoved()) PushColliderPose(*c);
+    for (ColliderRecord* c : ownTriggers)
+        if (c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::FixedStep(float fixedDelta)
