@@ -44,6 +44,7 @@ struct Sample {
     float along = 0;  // metres from the spawn
     int leg = 0;      // 0 to the pickup, 1 on to the destination
     bool usable = false;
+    float inSight = 0;  // metres of straight road behind it, since the last bend or junction
 };
 
 void AddLeg(const Route& route, int leg, std::vector<Sample>& out)
@@ -120,10 +121,17 @@ HazardPlan PlanHazards(const TownLayout& town, const LevelRecord& level)
         plan.error = "has no drive along the roads to place its hazards on";
         return plan;
     }
+    // A driver sees a hazard only over the straight road before it: the last bend or corner it
+    // comes round (turning at a junction is one) lies at least kHazardSightDistance behind a
+    // hazard's start. Standing at the start or at a stop, it sees what is ahead.
+    float sightFrom = -kHazardSightDistance;
     for (size_t i = 1; i + 1 < samples.size(); ++i) {
         Sample& s = samples[i];
         const float turn = std::abs(engine::Mathf::DeltaAngle(HeadingOf(samples[i - 1].direction), HeadingOf(s.direction)));
-        s.usable = turn <= kStraightDeg && samples[i + 1].leg == s.leg && NearestNode(town.roads, s.point) >= kClearOfNodes &&
+        const float node = NearestNode(town.roads, s.point);
+        if (turn > kStraightDeg) sightFrom = s.along;
+        s.inSight = s.along - sightFrom;
+        s.usable = turn <= kStraightDeg && samples[i + 1].leg == s.leg && node >= kClearOfNodes &&
                    (s.point - pickup).Magnitude() >= kClearOfStops && (s.point - destination).Magnitude() >= kClearOfStops;
     }
 
@@ -152,7 +160,7 @@ HazardPlan PlanHazards(const TownLayout& town, const LevelRecord& level)
         float bestMiss = 0;
         for (const auto& [first, last] : runs) {
             for (size_t i = first; i <= last && samples[last].along - samples[i].along >= length; ++i) {
-                if (samples[i].along < free) continue;
+                if (samples[i].along < free || samples[i].inSight < kHazardSightDistance) continue;
                 const float miss = std::abs(samples[i].along - want);
                 if (!best || miss < bestMiss) {
                     best = &samples[i];
@@ -164,7 +172,7 @@ HazardPlan PlanHazards(const TownLayout& town, const LevelRecord& level)
             plan.error = "hazard " + std::to_string(h + 1) + " (" + NameOf(hazard.kind) + " at " +
                          std::to_string(static_cast<int>(std::lround(hazard.at * 100))) + " % of the drive) finds no straight " +
                          std::to_string(static_cast<int>(length)) +
-                         " m of road clear of junctions, stops and the hazards before it";
+                         " m of road clear of junctions, stops and the hazards before it, in sight past the bend before it";
             return plan;
         }
         const Frame frame{best->point, best->direction, {best->direction.z, 0, -best->direction.x}, town.roads.lane.offset};

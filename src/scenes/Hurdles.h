@@ -6,8 +6,9 @@
 //     every gate;
 //   - roadworks: the lane closed over some 45 m by a taper of cones and a line along the centre
 //     line, with barriers behind, so a bus passes in the oncoming lane.
-// They go on straight stretches clear of junctions and stops, under the level's object
-// ("Hurdles"), so only the current level's are out.
+// They go on straight stretches clear of junctions and stops, at least a sight distance past the
+// last bend or corner the drive comes round (a driver sees them in time to slow), under the
+// level's object ("Hurdles"), so only the current level's are out.
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class SceneObject;
 }
 struct LevelRecord;
 struct TownLayout;
+
+// Metres of straight road a hazard's start lies past the bend or corner before it.
+constexpr float kHazardSightDistance = 35;
 
 struct HurdleSpot {
     engine::Vector3 position;  // on the ground

@@ -91,6 +91,47 @@ TEST_F(HurdlesTest, EveryLevelsHurdlesStandInTheLaneItsDriveUses)
                   static_cast<size_t>(Player::kHurdlesToFail)) << "level " << n;
 }
 
+// A driver sees each hazard in time: the lane before its first cone runs straight for a sight
+// distance (less the rounding of the corner it comes round), or all the way back to where the
+// bus starts, not out of a bend just before it.
+TEST_F(HurdlesTest, EveryHazardIsInSightPastTheBendBeforeIt)
+{
+    const TownLayout& town = GameTown();
+    const GameContent& content = *GameContent::Current();
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const LevelRecord& record = content.levels[static_cast<size_t>(n - 1)];
+        const std::vector<Vector3> lanes = DriveLanes(town, record);
+        const HazardPlan plan = PlanHazards(town, record);
+        ASSERT_TRUE(plan.error.empty()) << plan.error;
+        // The hazards' first cones, in the order they lie along the drive.
+        std::vector<HazardRecord> hazards = record.hazards;
+        std::stable_sort(hazards.begin(), hazards.end(), [](const HazardRecord& a, const HazardRecord& b) { return a.at < b.at; });
+        size_t cone = 0;
+        for (const HazardRecord& h : hazards) {
+            ASSERT_LT(cone, plan.cones.size());
+            const Vector3 first = plan.cones[cone].position;
+            cone += h.kind == HazardKind::Chicane ? 9 : 11;
+            // The lane point abreast of it, then back along the lane while it keeps its heading.
+            size_t at = 0;
+            for (size_t i = 0; i < lanes.size(); ++i)
+                if ((Flat(lanes[i]) - Flat(first)).SqrMagnitude() < (Flat(lanes[at]) - Flat(first)).SqrMagnitude()) at = i;
+            ASSERT_GT(at, 1u);
+            const float heading = HeadingOf(lanes[at] - lanes[at - 1]);
+            float straight = 0;
+            size_t i = at;
+            for (; i > 1; --i) {
+                const Vector3 step = Flat(lanes[i - 1] - lanes[i - 2]);
+                if (step.SqrMagnitude() > 1e-6f && std::abs(engine::Mathf::DeltaAngle(HeadingOf(step), heading)) > 5) break;
+                straight += (Flat(lanes[i]) - Flat(lanes[i - 1])).Magnitude();
+            }
+            // Straight back to where the bus starts: it sees the hazard from there.
+            if (i > 1) EXPECT_GT(straight, kHazardSightDistance - 15) << "the hazard at " << h.at << " comes just past a bend";
+        }
+        EXPECT_EQ(cone, plan.cones.size());
+    }
+}
+
 TEST_F(HurdlesTest, OnlyTheCurrentLevelsHurdlesAreOut)
 {
     GameManager::Instance().currentLevel = 4;
