@@ -107,6 +107,7 @@ private:
     std::vector<std::uint32_t> drawOrder;  // batch indices, by the depth of their first instance
     std::vector<Instance> staged;
     std::vector<std::pair<float, std::uint32_t>> byDepth;  // a batch's instances in view: depth, index
+    std::vector<float> radii;  // a batch's bounding radii; negative: too small to draw
     std::vector<Mesh> meshes;
     std::vector<GLuint> textures;
     WorldText worldText;
