@@ -29,12 +29,12 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
+uniform mat4 uLightViewProjection;  // to the shadow map's texture space
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vLightSpace;
+out vec3 vLightSpace;
 flat out float vUnlit;
 void main()
 {
@@ -49,7 +49,8 @@ void main()
     vUv = aUv * iParams.xy;
     vColor = iColor;
     vUnlit = iParams.z;
-    vLightSpace = uLightViewProjection * world;
+    // The sun's projection is orthographic: no divide by w.
+    vLightSpace = (uLightViewProjection * world).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -66,7 +67,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vLightSpace;
+in vec3 vLightSpace;
 flat in float vUnlit;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
@@ -89,7 +90,7 @@ float SunVisibility(float facing)
 #ifndef SUN_SHADOWS
     return 1.0;
 #else
-    vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+    vec3 p = vLightSpace;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Surfaces turned away from the sun need a larger bias to stay free of acne.
     float ref = p.z - mix(0.0025, 0.0006, facing);
@@ -269,8 +270,9 @@ bool SceneRenderer::Init(bool es, std::string& error)
 
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // Float depth: the software rasteriser's shadow compares read it as it is, with no unpacking.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -677,15 +679,17 @@ void SceneRenderer::Draw(const SceneGather& gather, int width, int height, DrawS
     const int variant = (shadows ? kSunShadows : 0) | (inView.empty() ? 0 : kLamps);
     const LitProgram* pair[2] = {&lit[variant], &lit[variant | kTextured]};
     const glm::mat4 viewProjection = gather.projection * gather.view;
+    // The sun's clip space to the shadow map's texture space (* 0.5 + 0.5), once here rather than per pixel.
+    const glm::mat4 shadowMapSpace =
+        glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f)) * light;
     const glm::vec3 sunColor = Rgb(env.sunColor) * env.sunIntensity;
     const glm::vec3 ambient = Rgb(env.ambient);
     const glm::vec3 fog = Rgb(env.fogColor);
     for (const LitProgram* lp : pair) {
         const LitProgram& p = *lp;
         glUseProgram(p.id);
-        // Clip space to shadow-map texture space is applied in the shader (* 0.5 + 0.5).
         glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(light));
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(shadowMapSpace));
         glUniform3fv(p.sunDirection, 1, glm::value_ptr(sunDirection));
         glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
         glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));

@@ -43,10 +43,11 @@ GamePlayUI& BuildHud(SceneObject& canvas)
     screen.displayCash = &MakeText(coins, "CoinText", "0", {24, 0}, {160, 56}, 34, palette::kText, kCenter,
                                    engine::Text::Align::Left);
 
-    // Countdown, top middle: the level timer sits on its own label.
-    auto& clock = MakeImage(hud, "ClockBackground", {0, -20}, {240, 72}, palette::kPanel, kTop,
+    // Countdown, top middle, in the strip over the far end of the road: the follow camera shows
+    // the street up to about 88 px under the top edge.
+    auto& clock = MakeImage(hud, "ClockBackground", {0, -10}, {220, 64}, palette::kPanel, kTop,
                             engine::Image::Shape::RoundedRectangle);
-    auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -24}, {220, 64}, 44, palette::kText, kTop);
+    auto& countdown = MakeText(hud, "Countdown", "00:00", {0, -12}, {200, 60}, 44, palette::kText, kTop);
     countdown.bold = true;
     countdown.object().AddComponent<Timer>();
 

@@ -20,6 +20,11 @@ constexpr const char* kFreeRideText =
     "Drive the town as you like; the buttons on the right change\n"
     "the steering, the camera view and the bus.";
 
+// Where the stop and the boarding count sit (only one shows at a time): bottom right, over the
+// pedals and beside the bus. At the top they hid the far end of the road, where the stop comes
+// into sight, in the follow and chase views; over the speedometer they hid the bus.
+constexpr ui_build::Vector2 kReadoutPlace{-20, 200};
+
 GameController* FindController(engine::Scene& scene)
 {
     const auto all = scene.FindAll<GameController>(true);
@@ -51,21 +56,19 @@ void BuildTargetReadout(SceneObject& hud, GameController* controller)
     auto& readout = hud.AddComponent<TargetReadout>();
     readout.controller = controller;
 
-    // Left of centre and no wider than the gap: the minimap holds the top right corner, and at
-    // 1280x720 a centred, wider banner ran under it and hid the distance.
-    SceneObject& target = MakeRect(hud, "Target", {-65, -104}, {520, 52}, kTop);
-    MakeImage(target, "Background", {0, 0}, {520, 52}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
-    MakeImage(target, "Icon", {-232, 0}, {34, 34}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "flag");
-    readout.targetText = &MakeText(target, "Stop", "", {-15, 0}, {360, 44}, 24, palette::kText, kCenter,
+    SceneObject& target = MakeRect(hud, "Target", kReadoutPlace, {480, 52}, kBottomRight);
+    MakeImage(target, "Background", {0, 0}, {480, 52}, palette::kPanel, kCenter, engine::Image::Shape::RoundedRectangle);
+    MakeImage(target, "Icon", {-213, 0}, {34, 34}, palette::kPrimary, kCenter, engine::Image::Shape::Icon, "flag");
+    readout.targetText = &MakeText(target, "Stop", "", {-36, 0}, {300, 44}, 24, palette::kText, kCenter,
                                    engine::Text::Align::Left);
-    auto& distance = MakeText(target, "Distance", "", {190, 0}, {120, 44}, 26, palette::kPrimary, kCenter,
+    auto& distance = MakeText(target, "Distance", "", {172, 0}, {110, 44}, 26, palette::kPrimary, kCenter,
                               engine::Text::Align::Right);
     distance.bold = true;
     readout.distanceText = &distance;
     readout.targetGroup = &target;
     target.SetActive(false);
 
-    SceneObject& boarding = MakeRect(hud, "Boarding", {0, -104}, {320, 52}, kTop);
+    SceneObject& boarding = MakeRect(hud, "Boarding", kReadoutPlace, {320, 52}, kBottomRight);
     MakeImage(boarding, "Background", {0, 0}, {320, 52}, palette::kPanel, kCenter,
               engine::Image::Shape::RoundedRectangle);
     MakeImage(boarding, "Icon", {-130, 0}, {34, 34}, palette::kGood, kCenter, engine::Image::Shape::Icon, "person");

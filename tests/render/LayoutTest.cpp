@@ -6,8 +6,8 @@
 // no panel half covers one (a card behind its own buttons holds them whole). Widgets under a modal
 // wash are out of reach and not counted; a widget that covers another's centre is an overlap.
 // In each camera view the road ahead of the bus, where the stop's bay and sign come up, stays
-// clear of every control, with each scheme's on-screen controls up as on a phone, and in the
-// driver's view of every panel too.
+// clear of every control, with each scheme's on-screen controls up as on a phone, and of every
+// panel.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -377,6 +377,17 @@ TEST_P(LayoutTest, TheDrivingHudWithEachSchemesControls)
     parking->SetActive(true);
     Check("parking", render::DrivingControls::PressAreas(render::SteeringScheme::Buttons, extent));
     parking->SetActive(false);
+    // The boarding count, in the stop's place while the passengers board.
+    SceneObject* target = scene().Find("Canvas/GamePlay/Target");
+    SceneObject* boarding = scene().Find("Canvas/GamePlay/Boarding");
+    ASSERT_TRUE(target && boarding);
+    target->SetActive(false);
+    boarding->SetActive(true);
+    for (auto scheme : {render::SteeringScheme::Buttons, render::SteeringScheme::Tilt, render::SteeringScheme::Wheel})
+        Check("boarding, scheme " + std::to_string(static_cast<int>(scheme)),
+              render::DrivingControls::PressAreas(scheme, extent));
+    boarding->SetActive(false);
+    target->SetActive(true);
     CheckScreens("GamePlay");
 }
 
@@ -436,12 +447,21 @@ TEST_P(LayoutTest, TheRoadAheadStaysClearInEveryView)
         for (const Reachable& r : found)
             EXPECT_FALSE(Intersect(r.rect, road, both))
                 << r.object->Path() << " " << Str(r.rect) << " covers the road ahead " << Str(road);
-        // Through the windscreen no panel either: the road and the bay are the whole view there.
+        // No panel either, with those that come and go up as well: the boarding count (in the
+        // stop's place while the bus stands there) and the refill bar.
+        ASSERT_TRUE(scene().Find("Canvas/GamePlay/Target")->activeInHierarchy()) << "the stop's read-out is up";
+        std::vector<SceneObject*> passing;
+        for (const char* path : {"Canvas/GamePlay/Boarding", "Canvas/GamePlay/RefillIndicator"}) {
+            SceneObject* panel = scene().Find(path);
+            ASSERT_NE(panel, nullptr) << path;
+            if (!panel->activeSelf()) passing.push_back(panel);
+        }
+        for (SceneObject* panel : passing) panel->SetActive(true);
         drawOrder.clear();
         for (SceneObject* root : CanvasRoots(scene())) Number(*root);
         std::vector<Reachable> shown;
-        if (view == CameraView::Driver)
-            for (SceneObject* root : CanvasRoots(scene())) Gather(*root, Rect{0, 0, extent.x, extent.y}, shown);
+        for (SceneObject* root : CanvasRoots(scene())) Gather(*root, Rect{0, 0, extent.x, extent.y}, shown);
+        for (SceneObject* panel : passing) panel->SetActive(false);
         for (const Reachable& r : shown)
             EXPECT_FALSE(Intersect(r.rect, road, both))
                 << "the panel " << r.object->Path() << " " << Str(r.rect) << " covers the road ahead " << Str(road);
