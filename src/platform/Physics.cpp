@@ -127,6 +127,7 @@ void PhysicsWorld::AddCollider(Collider& collider)
     rec->id = nextId++;
     rec->collider = &collider;
     rec->live = &collider;
+    rec->xf = &collider.transform();
     rec->trigger = collider.isTrigger;
     collider.world = this;
     collider.record = rec.get();
@@ -149,6 +150,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider)
     rec->body = nullptr;
     collider.world = nullptr;
     collider.record = nullptr;
+    std::erase(ownSolids, rec);
+    std::erase(ownTriggers, rec);
     std::erase_if(colliders, [rec](const auto& c) { return c.get() == rec; });
 }
 
@@ -300,6 +303,10 @@ void PhysicsWorld::Resolve()
     }
     for (auto& b : bodies)
         if (b->structureDirty) RebuildBody(*b);
+    ownSolids.clear();
+    ownTriggers.clear();
+    for (auto& rec : colliders)
+        if (!rec->objects.empty()) (rec->trigger ? ownTriggers : ownSolids).push_back(rec.get());
 }
 
 void PhysicsWorld::EnsureOwnObject(ColliderRecord& rec)
@@ -502,14 +509,14 @@ void PhysicsWorld::PushPoses()
         b->boxedAt = steps;
         b->written = now;
     }
-    for (auto& c : colliders)
-        if (!c->objects.empty() && !c->trigger) PushColliderPose(*c);
+    for (ColliderRecord* c : ownSolids)
+        if (c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::PushColliderPose(ColliderRecord& c)
 {
     const Collider* comp = c.live;
-    if (!comp || (!comp->transform().ChangedSince(c.pushedAt) && comp->center == c.pushedCenter)) return;
+    if (!c.MayHaveMoved()) return;
     c.pushedAt = Transform::Clock();
     c.pushedCenter = comp->center;
     const Pose now = ColliderPose(*comp);
@@ -599,8 +606,8 @@ void PhysicsWorld::DozeFarKinematics(float fixedDelta)
 
 void PhysicsWorld::SyncTriggerPoses()
 {
-    for (auto& c : colliders)
-        if (!c->objects.empty() && c->trigger) PushColliderPose(*c);
+    for (ColliderRecord* c : ownTriggers)
+        if (c->MayHaveMoved()) PushColliderPose(*c);
 }
 
 void PhysicsWorld::FixedStep(float fixedDelta)

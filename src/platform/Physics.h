@@ -286,6 +286,9 @@ private:
     std::unique_ptr<Bullet> bt;
     btDiscreteDynamicsWorld* dynamics = nullptr;
     std::vector<std::shared_ptr<ColliderRecord>> colliders;  // in the world, in registration order
+    // Those of them that are Bullet objects of their own, solid and trigger, in the same order: the
+    // per-step looks at their stamps go over these only.
+    std::vector<ColliderRecord*> ownSolids, ownTriggers;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<VehicleController*> vehicles;
     std::vector<TriggerPair> pairs;  // overlapping pairs, in the order they began

@@ -129,6 +129,7 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     ColliderRecord() : PhysicsRecord(RecordKind::Collider) {}
     std::uint64_t id = 0;
     Handle<Collider> collider;
+    const Transform* xf = nullptr;  // the collider's transform, for the per-step look at its stamps
     // The same collider while it is in the world, for the per-step loops: a collider takes itself
     // out of the world before it goes, so a registered record never points at a dead one.
     Collider* live = nullptr;
@@ -154,6 +155,7 @@ struct ColliderRecord : PhysicsRecord, std::enable_shared_from_this<ColliderReco
     // hundreds of statics and few of them ever move, so most steps look at a stamp and go on.
     std::uint64_t pushedAt = 0;
     Vector3 pushedCenter;
+    bool MayHaveMoved() const { return live && (xf->ChangedSince(pushedAt) || !(live->center == pushedCenter)); }
 };
 
 constexpr std::uint64_t kNeverBoxed = ~std::uint64_t{0};

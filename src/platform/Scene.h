@@ -6,11 +6,13 @@
 //   Scene            creation, lookup, destruction, systems
 //   --- Frame passes --- called by Engine::Step in the frame order, nowhere else
 //   --- Routines and scheduled calls ---
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -158,11 +160,15 @@ private:
         Component* component;
         void* typed;  // the same component as the looked-up type
     };
+    // A cast is asked once per concrete type: where the looked-up type sits in a component depends
+    // on its concrete type only, and a scene holds thousands of components of a few hundred types.
+    static constexpr std::ptrdiff_t kNoMatch = PTRDIFF_MIN;
     struct TypeMatches {
         std::uint64_t version = ~std::uint64_t{0};
         std::uint64_t removals = ~std::uint64_t{0};
         size_t scanned = 0;  // registry entries already looked at
         std::vector<TypeMatch> list;
+        std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;  // by concrete type; kNoMatch: none
     };
     template <class T>
     const std::vector<TypeMatch>& MatchesOf() const
@@ -173,9 +179,14 @@ private:
                 m.list.clear();
                 m.scanned = 0;
             }
-            for (size_t i = m.scanned; i < registry.size(); ++i)
-                if (Component* c = registry[i])
-                    if (T* t = dynamic_cast<T*>(c)) m.list.push_back({c, t});
+            for (size_t i = m.scanned; i < registry.size(); ++i) {
+                Component* c = registry[i];
+                if (!c) continue;
+                auto [at, fresh] = m.offsets.try_emplace(&typeid(*c), kNoMatch);
+                if (fresh)
+                    if (T* t = dynamic_cast<T*>(c)) at->second = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+                if (at->second != kNoMatch) m.list.push_back({c, reinterpret_cast<char*>(c) + at->second});
+            }
             m.scanned = registry.size();
             m.version = registryVersion;
             m.removals = registryRemovals;

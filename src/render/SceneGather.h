@@ -103,6 +103,8 @@ public:
     const std::vector<LightInstance>& lights() const { return lightList; }
     int instanceCount() const { return instances; }
     int stillInstanceCount() const { return stillInstances; }  // of those, kept from still subtrees
+    // Drops what still subtrees gave: the next walk places everything afresh.
+    void ForgetStillSubtrees() { stills.clear(); }
     // The model matrix an active MeshRenderer was drawn with this frame; none if it was not drawn.
     const glm::mat4* ModelOf(const engine::MeshRenderer& renderer) const;
 

@@ -308,9 +308,11 @@ bool TrafficSim::OncomingClear(int i, int lane, float from, float to, bool* only
         if (&o != &v && o.link == lane && o.speed < 1.0f && o.s - o.length * 0.5f > front - 0.5f && o.s - o.length * 0.5f < backIn)
             return false;
     // Too little lane left after it to be back in short of a stop line: only on a green that
-    // lasts until it is over the line, or a red ahead would leave it standing out there.
+    // lasts until it is over the line, or a red ahead would leave it standing out there. Never
+    // asking more than a green holds: a long way round is taken at the start of one.
     if (to + v.length + 2 > l.length && l.approach >= 0) {
-        const float over = (l.length - front) / kWeaveSpeed + 2;
+        const float pace = std::max(kWeaveSpeed, 0.6f * v.idm.desiredSpeed);
+        const float over = std::min(net.timing().green - 1, (l.length - front) / pace + 1);
         if (Light(l.approach) != LightColor::Green || net.UntilChange(l.approach, time_) < over) return false;
     }
     // A bus behind (queued, or pulling out to pass this queue) is not in the way ahead.

@@ -12,6 +12,13 @@ namespace {
 class Marker : public engine::Component {};
 class Special : public Marker {};  // found as a Marker too
 class Other : public engine::Component {};
+// Found through its second base: the cast moves the pointer.
+class Listener {
+public:
+    virtual ~Listener() = default;
+    int heard = 0;
+};
+class Hearing : public engine::Component, public Listener {};
 }  // namespace
 
 class SceneLookupTest : public EngineFixture {};
@@ -51,6 +58,14 @@ TEST_F(SceneLookupTest, LookupsFollowAdditionsRemovalsAndActivation)
     EXPECT_EQ(scene().FindAll<Marker>(), (List{c, d}));
     EXPECT_EQ(scene().FindFirst<Special>(), d);
     EXPECT_EQ(scene().FindAll<Other>().size(), 1u);
+
+    // Several of one concrete type, looked up through a base that does not start the object.
+    Hearing* e = &scene().CreateObject("E").AddComponent<Hearing>();
+    Hearing* f = &scene().CreateObject("F").AddComponent<Hearing>();
+    EXPECT_EQ(scene().FindAll<Listener>(), (std::vector<Listener*>{e, f}));
+    EXPECT_EQ(scene().FindFirst<Listener>(), static_cast<Listener*>(e));
+    scene().FindFirst<Listener>()->heard = 1;
+    EXPECT_EQ(e->heard, 1);
 }
 
 // An object keeps its GetComponent answers between changes, so each change to its components must

@@ -119,7 +119,9 @@ TEST_P(StillSubtree, TheNextWalkAfterAChangeGivesWhatAWalkFromScratchGives)
     kept.Gather(scene(), 16.0f / 9);  // the level of detail follows the camera of the walk before
     render::SceneGather fresh;
     fresh.Gather(scene(), 16.0f / 9);
+    fresh.ForgetStillSubtrees();  // a full walk, with the camera and the fog of the walk before
     fresh.Gather(scene(), 16.0f / 9);
+    ASSERT_EQ(fresh.stillInstanceCount(), 0);
 
     EXPECT_EQ(Collect(kept), Collect(fresh));
     EXPECT_EQ(Lights(kept), Lights(fresh));
@@ -166,5 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                [](engine::Scene& s) { At(s, "Town/Boxes/Box3").transform.SetParent(&At(s, "Town/Tree").transform); }},
         Change{"DimTheLamp", [](engine::Scene& s) { At(s, "Town/Lamp").GetComponent<engine::Light>()->intensity = 0.3f; }},
         Change{"MoveTheSign", [](engine::Scene& s) { At(s, "Town/Sign").transform.localPosition = Vector3{0, 3, 14}; }},
-        Change{"WalkAway", [](engine::Scene& s) { At(s, "Main Camera").transform.localPosition = Vector3{0, 0, -300}; }}),
+        Change{"WalkAway", [](engine::Scene& s) { At(s, "Main Camera").transform.localPosition = Vector3{0, 0, -300}; }},
+        Change{"FogComesIn",
+               [](engine::Scene& s) {
+                   // From 40 m the crown is at its finest in clear air and one level coarser in fog.
+                   At(s, "Main Camera").transform.localPosition = Vector3{0, 0, -20};
+                   auto& env = s.CreateObject("Sky").AddComponent<engine::Environment>();
+                   env.fogStart = 2;
+                   env.fogEnd = 12;
+               }},
+        Change{"UnlightTheCrown", [](engine::Scene& s) { MeshAt(s, "Town/Tree/Crown").unlit = true; }}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });

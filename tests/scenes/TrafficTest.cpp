@@ -403,6 +403,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrafficRoundCones,
 
 // --- Hits ---
 
+// Roadworks ending a few metres short of a lit stop line: a driver pulls out round them only on a
+// green that lasts until it is over the line, never into a red that would leave it standing in
+// the oncoming lane; and it does get through.
+TEST(TrafficWorksAtLights, PullOutRoundWorksEndingAtAStopLineOnlyOnAGreenThatLasts)
+{
+    const RoadGraph roads = Crossing();
+    const TrafficNetwork net(roads);
+    const int lane = net.LaneOf(1, true);  // northbound into the crossing, lane centre at x = 3
+    const TrafficLink& link = net.links()[static_cast<size_t>(lane)];
+    ASSERT_GE(link.approach, 0);
+    TrafficSim sim(net);
+    sim.SetObstacles(Cones(ConeLayout::Roadworks, link.points.back().z - 8 - 47));
+    // Red, with most of it still to come, as the car comes up to the works.
+    while (sim.Light(link.approach) != LightColor::Red || net.UntilChange(link.approach, sim.time()) < 12) sim.Step(kStep);
+    const int car = sim.Add(TrafficKind::Car, lane, 40, 10);
+    LightColor pulledOutAt = LightColor::Red;
+    float greenLeft = 0;
+    bool out = false, through = false;
+    for (int step = 0; step < 120 * 64 && !through; ++step) {
+        sim.Step(kStep);
+        const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(car)];
+        if (!out && v.detourLink >= 0) {
+            out = true;
+            pulledOutAt = sim.Light(link.approach);
+            greenLeft = net.UntilChange(link.approach, sim.time());
+        }
+        through = v.link != lane;
+    }
+    ASSERT_TRUE(out);
+    EXPECT_EQ(pulledOutAt, LightColor::Green);
+    EXPECT_GT(greenLeft, 5.0f) << "time to get round and over the line";
+    EXPECT_TRUE(through);
+}
+
 TEST(TrafficHit, AHitVehicleStopsWithItsHazardsOnWaitsAndDrivesOn)
 {
     const RoadGraph roads = StraightRoad();
