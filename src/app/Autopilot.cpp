@@ -275,12 +275,14 @@ float RouteDriver::PassSpeed(const engine::VehicleController& car, float speed, 
     if (!traffic || passes.empty()) return target;
     const float half = car.settings.chassisSize.z * 0.5f;
     const float middle = along[index], front = middle + half;
+    outOnPass_ = -1;
     for (PassStretch& p : passes) {
         if (middle > p.overTo) continue;  // back in its lane
         // Already out over the line (a plan made there, or let through): on through, as a driver
         // who has pulled out does.
         if (p.committed || front > p.overFrom - 0.5f) {
             p.committed = true;
+            if (front > p.swingFrom) outOnPass_ = static_cast<int>(&p - passes.data());
             return target;
         }
         const float stopAt = front < p.swingFrom - 0.5f ? p.swingFrom : p.overFrom - 1.0f;
@@ -328,7 +330,10 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     const float speed = car.speedKmh() / 3.6f;
     const engine::VehicleSettings& settings = car.settings;
 
-    if (state_ == State::Reversing) {
+    if (state_ == State::Reversing && backingOutOf_ >= 0) {
+        if (BackOut(car, dt)) return state_;
+        state_ = State::Driving;
+    } else if (state_ == State::Reversing) {
         reverseFor -= dt;
         engine::VehicleInput in;
         in.throttle = -0.6f;
@@ -396,6 +401,21 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
     car.SetProgrammaticInput(in);
     lastSteer = steer;
 
+    // Nose to nose out over the line: whoever is coming the other way stands in the stretch, and
+    // neither can go on.
+    const bool facedOnPass = outOnPass_ >= 0 && lastAhead_.cause == PathAhead::Cause::Vehicle &&
+                             lastAhead_.speed < 0.5f && std::abs(speed) < 0.4f && target < 0.05f &&
+                             traffic->OncomingArrival(lane_, laneAlong_, passes[static_cast<size_t>(outOnPass_)].laneFrom,
+                                                      passes[static_cast<size_t>(outOnPass_)].laneTo, 0) <= 0;
+    standoffFor = facedOnPass ? standoffFor + dt : 0;
+    if (standoffFor > tuning.standoffSeconds) {
+        standoffFor = 0;
+        backingOutOf_ = outOnPass_;
+        reverseFor = tuning.backOutSeconds;
+        ++backOuts_;
+        return state_ = State::Reversing;
+    }
+
     // Stuck: asking to move, not moving, not held by the game.
     const engine::RigidBody* body = car.object().GetComponent<engine::RigidBody>();
     const bool held = (body && body->isKinematic) || car.brakeHold;
@@ -414,6 +434,51 @@ RouteDriver::State RouteDriver::Drive(engine::VehicleController& car, float dt)
         return state_;
     }
     return state_ = State::Driving;
+}
+
+bool RouteDriver::BackOut(engine::VehicleController& car, float dt)
+{
+    PassStretch& p = passes[static_cast<size_t>(backingOutOf_)];
+    const engine::Transform& t = car.transform();
+    const Vector3 position = Flat(t.position());
+    const Vector3 forward = Flat(t.forward()).Normalized();
+    // The nearest path point, looked for behind as well: it goes backwards now.
+    const size_t from = index > 120 ? index - 120 : 0;
+    float best = FlatDistance(position, path_[index]);
+    for (size_t i = from; i < std::min(path_.size(), index + 10); ++i)
+        if (const float d = FlatDistance(position, path_[i]); d < best) best = d, index = i;
+    reverseFor -= dt;
+    const float front = along[index] + car.settings.chassisSize.z * 0.5f;
+    // Behind the cones again, or at the start of a plan made out there (no further back to go
+    // along it): the stretch is looked at afresh, the oncoming lane first.
+    if (front < p.swingFrom - 1.0f || along[index] < 1.0f || reverseFor <= 0) {
+        p.committed = false;
+        backingOutOf_ = -1;
+        Hold(car);
+        return false;
+    }
+    // Pure pursuit about the rear axle, backwards: the path a few metres behind is the aim, and
+    // the wheel goes the other way to bring the tail to it.
+    const engine::VehicleSettings& settings = car.settings;
+    const Axles axles = AxlesOf(settings);
+    const float wheelbase = axles.front - axles.rear;
+    const Vector3 rear = position + forward * axles.rear;
+    const float want = std::max(0.0f, along[index] + axles.rear - 6.0f);
+    size_t k = index;
+    while (k > 0 && along[k] > want) --k;
+    const Vector3 toAim = Flat(path_[k] - rear);
+    const float distance = std::max(1.0f, toAim.Magnitude());
+    const float alpha = TurnBetween(HeadingOf(forward * -1.0f), HeadingOf(toAim)) * engine::kDeg2Rad;
+    const float wheelDeg = -std::atan(2 * wheelbase * std::sin(alpha) / distance) * engine::kRad2Deg;
+    const float lock = std::max(1.0f, MaxSteerDeg(settings, car.speedKmh()));
+    engine::VehicleInput in;
+    in.steer = std::clamp(wheelDeg / lock, -1.0f, 1.0f);
+    const float speed = car.speedKmh() / 3.6f;
+    // Walking pace backwards, no faster.
+    if (speed < -2.0f) in.brake = 0.5f;
+    else in.throttle = -0.5f;
+    car.SetProgrammaticInput(in);
+    return true;
 }
 
 // --- Autopilot ---

@@ -45,6 +45,10 @@ struct DriverTuning {
     float passMarginSeconds = 2.0f;
     float passAccel = 1.2f;     // m/s^2 assumed pulling out
     float passSpeed = 9.0f;     // m/s assumed through the stretch
+    // Out round cones and met nose to nose by somebody who cannot get by either: after this long
+    // standing there it backs into its own lane behind the cones and lets them through.
+    float standoffSeconds = 4.0f;
+    float backOutSeconds = 14.0f;  // the longest it backs before looking again
 };
 
 class RouteDriver {
@@ -77,6 +81,8 @@ public:
     int trafficHolds() const { return trafficHolds_; }
     // Frames in which it waited short of cones for the oncoming lane to clear.
     int passWaits() const { return passWaits_; }
+    // Times it backed out of a stretch round cones to let an oncoming driver by.
+    int backOuts() const { return backOuts_; }
     // Metres left along the path from the nearest point.
     float RemainingDistance() const;
     // How far the car stood from its path when last driven.
@@ -91,6 +97,8 @@ private:
     // Where the planned way round cones crosses the centre line: wait short of it until the
     // oncoming lane leaves time to pass.
     float PassSpeed(const engine::VehicleController& car, float speed, float target);
+    // Backing along the path to behind the stretch's swing; false once there (or out of time).
+    bool BackOut(engine::VehicleController& car, float dt);
     engine::Vector3 LookaheadPoint(float distance) const;
 
     const RoadGraph& roads;
@@ -116,6 +124,10 @@ private:
     std::vector<float> laneAlong_;
     PathAhead lastAhead_;
     int passWaits_ = 0;
+    int outOnPass_ = -1;        // the stretch it is out over the line on, if any
+    int backingOutOf_ = -1;     // the stretch it is backing out of
+    float standoffFor = 0;
+    int backOuts_ = 0;
     size_t index = 0;          // nearest path point
     float stuckFor = 0;
     float reverseFor = 0;

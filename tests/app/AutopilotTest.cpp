@@ -242,9 +242,12 @@ INSTANTIATE_TEST_SUITE_P(Holds, AutopilotInTraffic,
 // be back in before what comes the other way gets there. With a traffic bus coming, it waits
 // behind the cones, so the bus (which has the right of way) never has to stop for it; with the
 // other lane empty it drives round without stopping.
+// Met late: the oncoming bus turns up when the driver is already out round the cones, so the two
+// meet nose to nose in the stretch; the driver backs in behind the cones to let it by.
 struct OncomingCase {
     const char* name;
     bool oncoming;
+    bool late = false;
 };
 
 class AutopilotRoundRoadworks : public AutopilotTest, public ::testing::WithParamInterface<OncomingCase> {};
@@ -300,9 +303,10 @@ TEST_P(AutopilotRoundRoadworks, PullsOutOnlyWithTimeToPassBeforeTheOncomingLaneI
         // A traffic bus coming the other way, at the works' far end in 4 s, as the driver
         // front comes up to them.
         const float s = Vector3::Dot(car->transform().position() - start, dir) + 15;
-        if (GetParam().oncoming && other < 0 && s > works - 65) {
+        if (GetParam().oncoming && other < 0 && s > (GetParam().late ? works + 12 : works - 65)) {
             const float oppLength = net.links()[static_cast<size_t>(link.opposite)].length;
-            other = sim.Add(TrafficKind::Bus, link.opposite, oppLength - (works + 47 + 40), 10);
+            other = GetParam().late ? sim.Add(TrafficKind::Bus, link.opposite, oppLength - (works + 47 + 12), 6)
+                                    : sim.Add(TrafficKind::Bus, link.opposite, oppLength - (works + 47 + 40), 10);
         }
         if (other >= 0) {
             const TrafficVehicle& v = sim.vehicles()[static_cast<size_t>(other)];
@@ -313,7 +317,9 @@ TEST_P(AutopilotRoundRoadworks, PullsOutOnlyWithTimeToPassBeforeTheOncomingLaneI
     }
     EXPECT_TRUE(arrived) << "past the works to the goal";
     EXPECT_EQ(driver.recoveries(), 0) << "never stuck nose to nose";
-    if (GetParam().oncoming) {
+    if (GetParam().late) {
+        EXPECT_GT(driver.backOuts(), 0) << "backed in behind the cones for the bus it met";
+    } else if (GetParam().oncoming) {
         EXPECT_GT(driver.passWaits(), 0) << "waited for the oncoming bus";
         EXPECT_LT(otherStood, 0.1f) << "the oncoming bus never had to stop";
         EXPECT_GT(otherHardest, -2.0f) << "nor brake hard";
@@ -324,5 +330,6 @@ TEST_P(AutopilotRoundRoadworks, PullsOutOnlyWithTimeToPassBeforeTheOncomingLaneI
 }
 
 INSTANTIATE_TEST_SUITE_P(Oncoming, AutopilotRoundRoadworks,
-                         ::testing::Values(OncomingCase{"LaneFree", false}, OncomingCase{"BusComing", true}),
+                         ::testing::Values(OncomingCase{"LaneFree", false}, OncomingCase{"BusComing", true},
+                                           OncomingCase{"BusMetInTheStretch", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
