@@ -449,9 +449,20 @@ bool RouteDriver::BackOut(engine::VehicleController& car, float dt)
         if (const float d = FlatDistance(position, path_[i]); d < best) best = d, index = i;
     reverseFor -= dt;
     const float front = along[index] + car.settings.chassisSize.z * 0.5f;
-    // Behind the cones again, or at the start of a plan made out there (no further back to go
-    // along it): the stretch is looked at afresh, the oncoming lane first.
-    if (front < p.swingFrom - 1.0f || along[index] < 1.0f || reverseFor <= 0) {
+    // Back in its own lane, nose and tail, the other way is free again: who it met can come by.
+    const float half = car.settings.chassisSize.z * 0.5f, halfWidth = car.settings.chassisSize.x * 0.5f;
+    auto overTheLine = [&](const Vector3& at) {
+        size_t k = index;
+        float near = FlatDistance(at, lane_[k]);
+        for (size_t i = index > 40 ? index - 40 : 0; i < std::min(lane_.size(), index + 40); ++i)
+            if (const float d = FlatDistance(at, lane_[i]); d < near) near = d, k = i;
+        const Vector3 d = Flat(lane_[std::min(k + 1, lane_.size() - 1)] - lane_[k == 0 ? 0 : k - 1]).Normalized();
+        return Vector3::Dot(Flat(at - lane_[k]), {-d.z, 0, d.x}) + halfWidth > roads.lane.offset + 0.3f;
+    };
+    const bool inLane = !overTheLine(position + forward * half) && !overTheLine(position - forward * half);
+    // Back in its lane, behind the cones again, or at the start of a plan made out there (no
+    // further back to go along it): the stretch is looked at afresh, the oncoming lane first.
+    if (inLane || front < p.swingFrom - 1.0f || along[index] < 1.0f || reverseFor <= 0) {
         p.committed = false;
         backingOutOf_ = -1;
         Hold(car);
