@@ -83,7 +83,21 @@ TEST(MeshDetail, AMeshIdKeepsItsPrimitiveAspectAndDetail)
             }
 }
 
-class MeshDetailGather : public EngineFixture {};
+class MeshDetailGather : public EngineFixture {
+protected:
+    static void PutCamera(engine::Scene& s)
+    {
+        engine::SceneObject& cam = s.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.AddComponent<engine::Camera>();
+    }
+    // Walked twice: the second walk knows where the camera stands and what fog it sees.
+    void GatherTwice(render::SceneGather& g)
+    {
+        g.Gather(engine->ActiveScene(), 16.0f / 9);
+        g.Gather(engine->ActiveScene(), 16.0f / 9);
+    }
+};
 
 TEST_F(MeshDetailGather, NearRoundThingsAreFineFarOnesCoarseAndBoxesAlwaysWhole)
 {
@@ -97,14 +111,11 @@ TEST_F(MeshDetailGather, NearRoundThingsAreFineFarOnesCoarseAndBoxesAlwaysWhole)
         put("MidBall", Primitive::Sphere, {0, 0, 20});
         put("FarBall", Primitive::Sphere, {0, 0, 200});
         put("FarBox", Primitive::Box, {2, 0, 200});
-        engine::SceneObject& cam = s.CreateObject("Main Camera");
-        cam.tag = "MainCamera";
-        cam.AddComponent<engine::Camera>();
+        PutCamera(s);
     }});
     Frames(1);
     render::SceneGather g;
-    g.Gather(engine->ActiveScene(), 16.0f / 9);
-    g.Gather(engine->ActiveScene(), 16.0f / 9);  // the second walk knows where the camera stands
+    GatherTwice(g);
     std::map<float, std::pair<Primitive, int>> byDistance;
     for (const render::Batch& b : g.batches())
         for (const render::Instance& inst : b.instances)
@@ -130,14 +141,11 @@ TEST_F(MeshDetailGather, APoleIsAsRoundAsItIsWideHoweverTall)
         put("ShortPole", Primitive::Cylinder, {0.2f, 0.2f, 0.2f}, 1);
         put("TallCapsule", Primitive::Capsule, {0.2f, 1.6f, 0.2f}, 2);
         put("TallBall", Primitive::Sphere, {0.2f, 6, 0.2f}, 3);
-        engine::SceneObject& cam = s.CreateObject("Main Camera");
-        cam.tag = "MainCamera";
-        cam.AddComponent<engine::Camera>();
+        PutCamera(s);
     }});
     Frames(1);
     render::SceneGather g;
-    g.Gather(engine->ActiveScene(), 16.0f / 9);
-    g.Gather(engine->ActiveScene(), 16.0f / 9);
+    GatherTwice(g);
     std::map<int, int> detailAt;
     for (const render::Batch& b : g.batches())
         for (const render::Instance& inst : b.instances) detailAt[static_cast<int>(std::lround(inst.model[3].x))] = render::MeshDetail(b.mesh);
@@ -162,14 +170,11 @@ TEST_F(MeshDetailGather, FogCoarsensALitShapeByOneLevelAtMostAndLeavesUnlitOnesA
             engine::SceneObject& unlit = s.CreateObject("Unlit");
             unlit.transform.localPosition = {4, 0, 60};
             preview::Mesh(unlit, Primitive::Sphere, {2, 2, 2}, engine::Color::White()).unlit = true;
-            engine::SceneObject& cam = s.CreateObject("Main Camera");
-            cam.tag = "MainCamera";
-            cam.AddComponent<engine::Camera>();
+            PutCamera(s);
         }});
         Frames(1);
         render::SceneGather g;
-        g.Gather(engine->ActiveScene(), 16.0f / 9);
-        g.Gather(engine->ActiveScene(), 16.0f / 9);  // the second walk knows the camera and the fog
+        GatherTwice(g);
         std::map<int, int> detailAt;
         for (const render::Batch& b : g.batches())
             for (const render::Instance& inst : b.instances) detailAt[static_cast<int>(std::lround(inst.model[3].x))] = render::MeshDetail(b.mesh);
