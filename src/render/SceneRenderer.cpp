@@ -530,7 +530,7 @@ void SceneRenderer::UploadInstances(const SceneGather& gather, const glm::mat4& 
             const Instance& inst = b.instances[k];
             const glm::vec3 c(inst.model[3]);
             const float radius = BoundingRadius(inst.model);
-            // A speck for one pass is one for the other: the shadow pass skips it by the sign.
+            // Too small to see in one pass is too small in the other: the shadow pass skips it by the sign.
             radii[k] = tooSmall(c, radius) ? -1.0f : radius;
             if (radii[k] < 0 || !SphereInside(view, c, radius)) continue;
             byDepth.push_back({glm::dot(glm::vec3(depthRow), c), static_cast<std::uint32_t>(k)});

@@ -55,7 +55,7 @@ public:
     static constexpr float kShadowRadius = 70.0f;  // metres around the point the camera looks at
     // Below this size on screen (a bounding sphere's diameter, in pixels) a thing is not drawn: a
     // software rasteriser pays the full vertex work of a mesh that then covers a pixel or none, and
-    // such specks only twinkle as the camera moves.
+    // such tiny things only twinkle as the camera moves.
     static constexpr float kMinPixels = 1.5f;
 
 private:
